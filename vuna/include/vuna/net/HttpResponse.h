@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "vuna/base/ByteBuffer.h"
+#include "vuna/net/HttpHeader.h"
+
+namespace Osp { namespace Net { namespace Http {
+
+// The response of a transaction; it belongs to the transaction and is filled
+// as the response arrives.
+class HttpResponse {
+public:
+    HttpResponse() = default;
+    HttpResponse(const HttpResponse&) = delete;
+    HttpResponse& operator=(const HttpResponse&) = delete;
+
+    int GetHttpStatusCode() const { return m_statusCode; }  // 0 before the head arrives
+    const std::string& GetStatusText() const { return m_statusText; }
+    HttpHeader* GetHeader() { return &m_header; }
+    // The body bytes received since the last read, in a new buffer the caller
+    // deletes (position 0, limit = their count). Null with E_INVALID_STATE
+    // when nothing is waiting.
+    Osp::Base::ByteBuffer* ReadBodyN();
+
+    // For the transport.
+    void SetStatus(int code, const std::string& text) { m_statusCode = code; m_statusText = text; }
+    void PutChunk(const std::string& bytes) { m_pending.append(bytes); }
+    void PutChunk(const char* bytes, std::size_t size) { m_pending.append(bytes, size); }
+    std::size_t GetPendingSize() const { return m_pending.size(); }
+
+private:
+    int m_statusCode = 0;
+    std::string m_statusText;
+    HttpHeader m_header;
+    std::string m_pending;
+};
+
+}}}  // namespace Osp::Net::Http

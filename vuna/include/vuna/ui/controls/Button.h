@@ -1,0 +1,48 @@
+#pragma once
+// A push button. A touch pressed and released inside it raises its action id
+// to its action listeners. It keeps its own copies of its face bitmaps.
+
+#include <memory>
+#include <vector>
+
+#include "vuna/graphics/Bitmap.h"
+#include "vuna/ui/Control.h"
+#include "vuna/ui/IActionEventListener.h"
+
+namespace Osp { namespace Ui { namespace Controls {
+
+class Button : public Control {
+public:
+    Button() = default;
+    ~Button() override;
+
+    result Construct(const Osp::Graphics::Rectangle& bounds, const Osp::Base::String& text);
+
+    void SetText(const Osp::Base::String& text) { m_text = text; }
+    Osp::Base::String GetText() const { return m_text; }
+    void SetActionId(int actionId) { m_actionId = actionId; }
+    int GetActionId() const { return m_actionId; }
+    result SetNormalBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap);
+    result SetPressedBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap);
+    const Osp::Graphics::Bitmap* GetNormalBackgroundBitmap() const { return m_normal.get(); }
+    const Osp::Graphics::Bitmap* GetPressedBackgroundBitmap() const { return m_pressed.get(); }
+    bool IsPressed() const { return m_isPressed; }
+
+    result AddActionEventListener(IActionEventListener& listener);  // not owned
+    result RemoveActionEventListener(IActionEventListener& listener);
+
+    void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) override;
+    void DispatchTouch(TouchStatus status, const Osp::Graphics::Point& localPosition,
+                       const TouchEventInfo& info) override;
+
+private:
+    bool m_constructed = false;
+    Osp::Base::String m_text;
+    int m_actionId = -1;
+    bool m_isPressed = false;
+    std::unique_ptr<Osp::Graphics::Bitmap> m_normal;   // own copy
+    std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;  // own copy
+    std::vector<IActionEventListener*> m_actionListeners;  // not owned
+};
+
+}}}  // namespace Osp::Ui::Controls
