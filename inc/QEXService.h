@@ -59,9 +59,11 @@ public:
         APPLICATION_MODE = 6,
     };
 
-    static const int AD_BANNER_BROWSER_BUTTON = 100;
-    static const int MAX_ZOOM_LEVEL = 16;
-    static const int MIN_ZOOM_LEVEL = 4;
+    // constexpr, so that a host may bind them to references without a
+    // definition elsewhere.
+    static constexpr int AD_BANNER_BROWSER_BUTTON = 100;
+    static constexpr int MAX_ZOOM_LEVEL = 16;
+    static constexpr int MIN_ZOOM_LEVEL = 4;
 
     // The singleton, created on the first call. The default constructor reads
     // the running app's frame to choose the screen profile.
@@ -152,6 +154,11 @@ private:
     bool InitializeBrowserForm();
     result LaunchBrowser(std::string& url);
     bool InitializeMap();
+
+    // What makes the current ad be painted: an answer the request handler has
+    // just stored, or the banner moving to another form.
+    enum class PaintCause { Answer, FormSwitch };
+    void PaintCurrentAd(PaintCause cause);
 
     // Timer and check-ins.
     bool InitTimer();

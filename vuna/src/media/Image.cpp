@@ -52,17 +52,31 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Reads the whole file, refusing one above Image::MAX_FILE_BYTES before
-// reading any of it. The size comes from the open file, so a file swapped
-// after the check cannot slip past it.
-result ReadFile(const std::string& path, std::vector<byte>& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return errno == ENOENT || errno == ENOTDIR ? E_FILE_NOT_FOUND : E_READ_FAILED;
+result NotFoundOrUnreadable(int error) {
+    return error == ENOENT || error == ENOTDIR ? E_FILE_NOT_FOUND : E_READ_FAILED;
+}
 
-    struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0) return E_READ_FAILED;
+// A directory or a pipe is no picture file (and opening a pipe would wait for
+// a writer); a file above the limit is refused unread.
+result CheckFile(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) return E_FILE_NOT_FOUND;
     if (info.st_size > Image::MAX_FILE_BYTES) return E_MAX_EXCEEDED;
+    return E_SUCCESS;
+}
+
+// Reads the whole file. It is checked before opening and again through the
+// open file, so a file swapped in between cannot slip past the checks.
+result ReadFile(const std::string& path, std::vector<byte>& bytes) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return NotFoundOrUnreadable(errno);
+    result r = CheckFile(info);
+    if (IsFailed(r)) return r;
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return NotFoundOrUnreadable(errno);
+    if (fstat(fileno(file.get()), &info) != 0) return E_READ_FAILED;
+    r = CheckFile(info);
+    if (IsFailed(r)) return r;
 
     bytes.resize(static_cast<std::size_t>(info.st_size));
     // A file that shrank since fstat gives fewer bytes; the decoder then sees

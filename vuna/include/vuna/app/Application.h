@@ -17,14 +17,15 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The app being executed, or null.
+    // The app being executed (between Start and Finish), or null.
     static Application* GetInstance();
 
     // Name and version from the host's settings (AppInfo).
     Osp::Base::String GetAppName() const;
     Osp::Base::String GetAppVersion() const;
 
-    // The app's frame; the application owns it. E_INVALID_STATE when it has one.
+    // The app's frame; the application owns it. E_INVALID_STATE when it has
+    // one (ownership is then not taken).
     result AddFrame(Osp::Ui::Controls::Frame& frame);
     Osp::Ui::Controls::Frame* GetAppFrame() const { return m_frame.get(); }
 
@@ -35,16 +36,20 @@ public:
     void Terminate();
 
     // Makes app the running app, calls OnAppInitializing, runs the event loop
-    // until Terminate, then OnAppTerminating, and deletes the frame (and so
-    // its forms). E_FAILURE when OnAppInitializing returns false.
+    // until Terminate, then finishes as Finish does. E_FAILURE when
+    // OnAppInitializing returns false (the frame, if any, is deleted and the
+    // app is no longer running); E_INVALID_STATE when another app is running.
     static result Execute(Application& app);
     // For tests and the simulator, which drive the loop themselves: the same
-    // without running the loop, and the matching end.
+    // without running the loop, and the matching end: OnAppTerminating, then
+    // the frame is deleted (each form's OnTerminating runs) and the app is no
+    // longer the running one. Finish of an app that is not running does nothing.
     static result Start(Application& app);
     static void Finish(Application& app);
 
 private:
     std::unique_ptr<Osp::Ui::Controls::Frame> m_frame;
+    bool m_terminateRequested = false;  // before the loop runs, Stop alone would be lost
 };
 
 }}  // namespace Osp::App

@@ -4,9 +4,13 @@
 // Bitmap::MAX_SIDE, a cut or corrupt file, or data in no known format gives
 // null and an error result, never a crash or an outsized allocation.
 
+#include <memory>
+
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/String.h"
+#include "vuna/base/Uri.h"
 #include "vuna/graphics/Bitmap.h"
+#include "vuna/media/IImageDecodeUrlEventListener.h"
 
 namespace Osp { namespace Media {
 
@@ -18,6 +22,8 @@ enum ImageFormat {
     IMG_FORMAT_NONE = 0,  // recognise the format from the data
 };
 
+class ImageDownloads;  // the downloads of DecodeUrl, private to the platform
+
 class Image : public Osp::Base::Object {
 public:
     // Files larger than this are refused without being read whole.
@@ -28,6 +34,7 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // E_INVALID_STATE when called a second time.
     result Construct();
 
     // Decodes the file at a platform path ("/Res/name" names a file in the
@@ -43,8 +50,24 @@ public:
     Osp::Graphics::Bitmap* DecodeN(const Osp::Base::ByteBuffer& data, ImageFormat declared,
                                    Osp::Graphics::BitmapPixelFormat format);
 
+    // Downloads the picture at url (http or https) with the platform's HTTP
+    // client, decodes it (any format above), scales it to destWidth x
+    // destHeight when both are positive and differ from its size, and hands
+    // it to listener.OnImageDecodeUrlReceived on the event thread, never
+    // before this call has returned. reqId receives a new id for the
+    // download. Failures (an aborted or non-2xx exchange, a picture that does
+    // not decode, no answer within timeoutMs on the platform clock) reach
+    // the listener as a null bitmap and an error result. Deleting the image
+    // cancels its downloads: nothing is delivered afterwards. Immediate
+    // results: E_INVALID_STATE (not constructed), E_INVALID_ARG (not an http
+    // or https address, unknown pixel format, timeoutMs below 1), or the HTTP
+    // client's refusal to start.
+    result DecodeUrl(const Osp::Base::Utility::Uri& url, Osp::Graphics::BitmapPixelFormat format, int destWidth,
+                     int destHeight, RequestId& reqId, IImageDecodeUrlEventListener& listener, long timeoutMs);
+
 private:
     bool m_constructed = false;
+    std::shared_ptr<ImageDownloads> m_downloads;  // made by the first DecodeUrl; goes with the image
 };
 
 }}  // namespace Osp::Media

@@ -38,4 +38,27 @@ struct HttpFaults {
     static void Reset();
 };
 
+// Sees every request the client sends (the device simulator's event log).
+// Called on the event thread from inside Submit, once the exchange has
+// started; the observer must not touch the transaction.
+class IHttpRequestObserver {
+public:
+    virtual ~IHttpRequestObserver() = default;
+    virtual void OnHttpRequestSubmitted(const std::string& uri) = 0;
+};
+
+// The client's traffic as a whole. The simulator's virtual clock must stand
+// still while an exchange is on the wire, or time-outs would fire early.
+struct HttpTraffic {
+    // At most one observer, not owned; null removes it.
+    static void SetObserver(IHttpRequestObserver* pObserver);
+    static IHttpRequestObserver* GetObserver();
+    // Exchanges submitted and not yet completed, failed or cancelled.
+    static std::size_t GetExchangesInFlight();
+
+    // Platform-internal: kept by the exchanges themselves.
+    static void OnExchangeStarted();
+    static void OnExchangeEnded();
+};
+
 }}}  // namespace Osp::Net::Http

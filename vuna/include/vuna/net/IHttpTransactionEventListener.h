@@ -8,8 +8,12 @@
 // OnTransactionCompleted or OnTransactionAborted. A non-2xx status is not an
 // abort: its body is delivered as any other.
 //
+// availableBodyLen is the number of body bytes ReadBodyN hands over now
+// (bytes the receiver left unread stay pending and count again).
+//
 // During OnTransactionCompleted and OnTransactionAborted the receiver may
-// delete the transaction (directly or with HttpSession::CloseTransaction).
+// delete the transaction (directly or with HttpSession::CloseTransaction);
+// deleting it inside the other events is safe too and ends the exchange.
 // After CancelTransaction, CloseTransaction or deletion of the transaction,
 // nothing more is delivered.
 

@@ -1,6 +1,8 @@
 #pragma once
 // A control that holds others. Added controls belong to the container: it
-// deletes them when they are removed or when it is deleted.
+// deletes them when they are removed or when it is deleted. A control removed
+// while a platform event is being delivered (from a listener) is deleted once
+// that event is over, so a listener may remove the control that called it.
 
 #include <memory>
 #include <vector>
@@ -13,15 +15,17 @@ class Container : public Control {
 public:
     ~Container() override;
 
-    // Takes ownership. E_INVALID_ARG when the control already has a parent
-    // or is this container.
+    // Takes ownership. E_INVALID_ARG when the control already has a parent,
+    // is this container or one of its ancestors, or is a form (forms go to
+    // the frame).
     result AddControl(Control& control);
     // Deletes the control. E_OBJ_NOT_FOUND when it is not a child.
     result RemoveControl(Control& control);
     // The first child of that name; recursive searches children's children
-    // depth first. Null when absent.
+    // depth first (a child, then its descendants, then the next child). Null
+    // when absent.
     Control* GetControl(const Osp::Base::String& name, bool recursive = false) const;
-    Control* GetControl(int index) const;  // null outside 0..count-1
+    Control* GetControl(int index) const;  // in the order added; null outside 0..count-1
     int GetControlCount() const { return static_cast<int>(m_children.size()); }
 
     // The area children are placed in, relative to this control.
@@ -29,11 +33,20 @@ public:
 
     void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) override;
 
+    // Platform-internal: the deepest shown and enabled control under a point
+    // of the client area (among overlapping children the one added last), or
+    // null when no child is there.
+    Control* FindControlAt(const Osp::Graphics::Point& clientPosition) const;
+
 protected:
     Container() = default;
-    // The child under a point of the client area (topmost first), or null.
-    Control* FindChildAt(const Osp::Graphics::Point& clientPosition) const;
     const std::vector<std::unique_ptr<Control>>& GetChildren() const { return m_children; }
+    // Adopts any control, forms included (the frame's way in).
+    result AttachChild(Control& control);
+    // Lets go of a child without deleting it; null when it is not a child.
+    std::unique_ptr<Control> DetachChild(Control& control);
+    // Paints the shown children in order, clipped to the client area.
+    void PaintChildren(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
 
 private:
     std::vector<std::unique_ptr<Control>> m_children;  // owned, in paint order

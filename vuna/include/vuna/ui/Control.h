@@ -1,7 +1,14 @@
 #pragma once
 // The base of everything on screen. Bounds are relative to the parent's
-// client area. A control belongs to the container it was added to.
+// client area. A control belongs to the container it was added to; delete it
+// only through that container (RemoveControl).
+//
+// The screen is composed from the controls' state whenever the frame renders
+// it, so a change (text, colour, bounds) shows at the next render whether or
+// not a redraw was requested. RequestRedraw, Draw and Show matter for forms:
+// they make the form run OnDraw (see Form.h).
 
+#include <memory>
 #include <vector>
 
 #include "vuna/base/String.h"
@@ -12,6 +19,10 @@
 namespace Osp { namespace Ui {
 
 class Container;
+namespace Controls {
+class Form;
+class Frame;
+}
 
 class Control : public Osp::Base::Object {
 public:
@@ -24,7 +35,7 @@ public:
     Osp::Graphics::Rectangle GetBounds() const { return m_bounds; }
     result SetPosition(int x, int y);
     Osp::Graphics::Point GetPosition() const { return Osp::Graphics::Point(m_bounds.x, m_bounds.y); }
-    result SetSize(int width, int height);
+    result SetSize(int width, int height);  // E_INVALID_ARG for a negative size
     Osp::Graphics::Dimension GetSize() const { return Osp::Graphics::Dimension(m_bounds.width, m_bounds.height); }
     // Bounds in screen coordinates.
     Osp::Graphics::Rectangle GetAbsoluteBounds() const;
@@ -38,29 +49,56 @@ public:
     // Shown, every ancestor shown, and on the frame's current form.
     bool IsVisible() const;
 
-    // Asks for the screen to be repainted (the frame repaints before the next
-    // screenshot); show = false only marks the control dirty.
+    // Asks for the screen to be repainted soon (on the event thread, or at
+    // the next render, whichever comes first); for a form or the frame this
+    // includes the form's OnDraw. show = false makes no difference here.
     void RequestRedraw(bool show = true) const;
-    result Draw();  // repaints now
-    result Show();  // repaints and puts the result on screen
+    result Draw();  // repaints now (a form runs OnDraw at once)
+    result Show();  // the same; the frame shows the result at its next render
 
+    // A listener is registered once however often it is added.
     result AddTouchEventListener(ITouchEventListener& listener);  // not owned
+    // E_OBJ_NOT_FOUND when it was not registered.
     result RemoveTouchEventListener(ITouchEventListener& listener);
 
-    // A canvas on this control's area; the caller deletes it.
+    // A canvas on this control's own layer, which keeps what is painted on it
+    // and is shown over what the control draws itself, under a container's
+    // children (a form's layer covers its client area, see Form.h). The caller deletes the canvas; it stays safe to use after
+    // the control is gone, but then paints nothing anyone sees.
     virtual Osp::Graphics::Canvas* GetCanvasN() const;
+    // The same for part of the control, in its own coordinates (cut to the
+    // layer; null with E_INVALID_ARG when nothing of it is on the layer).
+    Osp::Graphics::Canvas* GetCanvasN(const Osp::Graphics::Rectangle& bounds) const;
+    Osp::Graphics::Canvas* GetCanvasN(int x, int y, int width, int height) const;
 
     Container* GetParent() const { return m_pParent; }
 
-    // Platform-internal: painting and input dispatch.
+    // Platform-internal: painting and input dispatch. origin is where the
+    // control's top-left corner lies on the screen canvas.
     virtual void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
     virtual void DispatchTouch(TouchStatus status, const Osp::Graphics::Point& localPosition,
                                const TouchEventInfo& info);
+    // The frame at the root of this control's ancestors, or null.
+    Controls::Frame* FindFrame() const;
+    // This control if it is a form, else the nearest form among its ancestors.
+    Controls::Form* FindForm() const;
 
 protected:
     Control() = default;
     void SetParent(Container* pParent) { m_pParent = pParent; }
     const std::vector<ITouchEventListener*>& GetTouchListeners() const { return m_touchListeners; }
+    // Where the layer lies, in this control's coordinates (the whole control
+    // by default; a form's client area).
+    virtual Osp::Graphics::Rectangle GetLayerArea() const;
+    // The layer, made or remade at the layer area's size; null when that is
+    // empty or memory ran out. Painting into a remade layer starts afresh.
+    std::shared_ptr<Osp::Graphics::CanvasSurface> GetLayer() const;
+    // The layer if one was made, as it is.
+    const std::shared_ptr<Osp::Graphics::CanvasSurface>& PeekLayer() const { return m_pLayer; }
+    // Paints the layer, if any, over what is on screen at the layer area.
+    void PaintLayer(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) const;
+    // Brings content the platform draws on request up to date (Draw, Show).
+    virtual void UpdateContent() {}
 
 private:
     friend class Container;
@@ -69,8 +107,9 @@ private:
     Osp::Base::String m_name;
     bool m_enabled = true;
     bool m_shown = true;
-    Container* m_pParent = nullptr;                   // not owned
+    Container* m_pParent = nullptr;                      // not owned
     std::vector<ITouchEventListener*> m_touchListeners;  // not owned
+    mutable std::shared_ptr<Osp::Graphics::CanvasSurface> m_pLayer;  // made by the first GetCanvasN
 };
 
 }}  // namespace Osp::Ui

@@ -1,6 +1,11 @@
 #pragma once
 // Text on a background colour or picture. The label keeps its own copy of a
 // background bitmap, so the caller may delete its bitmap right away.
+//
+// Drawn in this order: the background colour (alpha 0, the default, leaves
+// what is behind), the background bitmap stretched over the whole label, the
+// text (wrapped at the label's width, left-aligned, centred vertically,
+// clipped to the label), then anything painted on the label's canvas.
 
 #include <memory>
 
@@ -19,7 +24,8 @@ public:
 
     void SetText(const Osp::Base::String& text) { m_text = text; }
     Osp::Base::String GetText() const { return m_text; }
-    // size 0 means the platform's default size.
+    // size 0 means the platform's default size (24 pixels on a high
+    // resolution screen, 14 on a low one); a negative size counts as 0.
     void SetTextConfig(int size, LabelTextStyle style);
     int GetTextSize() const { return m_textSize; }
     LabelTextStyle GetTextStyle() const { return m_textStyle; }
@@ -27,7 +33,8 @@ public:
     Osp::Graphics::Color GetTextColor() const { return m_textColor; }
     void SetBackgroundColor(const Osp::Graphics::Color& color) { m_backgroundColor = color; }
     Osp::Graphics::Color GetBackgroundColor() const { return m_backgroundColor; }
-    // Copies the bitmap; it is drawn stretched over the label.
+    // Copies the bitmap; it is drawn stretched over the label. E_INVALID_ARG
+    // for an unconstructed bitmap.
     result SetBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap);
     const Osp::Graphics::Bitmap* GetBackgroundBitmap() const { return m_background.get(); }
 

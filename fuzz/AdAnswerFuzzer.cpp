@@ -1,0 +1,188 @@
+// An arbitrary ad server answer through everything the answer handler does
+// with it: the text searches for fields, ad type and expiry, then (after the
+// nesting check) the parse and the walks for pictures and actions, each
+// picture decoded from Base64 PNG.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "FuzzCheck.h"
+#include "NestingDepth.h"
+#include "QEXBase64.h"
+#include "QEXUtil.h"
+#include "XMLUtil.h"
+#include "vuna/base/Integer.h"
+#include "vuna/base/String.h"
+#include "vuna/base/StringUtil.h"
+
+namespace {
+
+using rapidxml::xml_node;
+using Tavro::QEXUtil;
+
+const char* const HALVEX_FIELDS[] = {"advertisername", "introtext", "mainmessagetext", "expirydate", "campaignid",
+                                     "storefrontid",   "couponcode", "name",           "addr1",      "addr2",
+                                     "addrcity",       "addrstate",  "addrzip",        "countrycode", "phone",
+                                     "latitude",       "longitude",  "enduserid"};
+const char* const IMAGE_AD_FIELDS[] = {"url", "alt", "width", "height", "clickurl"};
+const char* const ACTION_TYPES[] = {"PHONECALL", "WEBURL", "WAPURL"};
+// The handler asks for image types 1 to 4; the digits around them are tried
+// as well, since the server's type text is read by its first digit.
+const int FIRST_IMAGE_TYPE = 0;
+const int LAST_IMAGE_TYPE = 9;
+const int NON_IMAGE_ACTION_TYPE = 5;
+// Bounds the walk over large replayed files; fuzzer inputs stay far below.
+const std::size_t MAX_WALKED_ELEMENTS = 20000;
+
+// Every text search gives a piece of the answer, or "".
+void CheckSpan(const std::string& span, const std::string& answer)
+{
+    Require(answer.find(span) != std::string::npos, "a field is not a piece of the answer");
+}
+
+// The handler parses width and height with the platform's integer parse.
+void ParseNumber(const std::string& text)
+{
+    Osp::Base::String converted;
+    if (!IsFailed(Osp::Base::Utility::StringUtil::Utf8ToString(text, converted))) {
+        int value = 0;
+        Osp::Base::Integer::Parse(converted, value);
+    }
+}
+
+void SearchFields(const std::string& answer)
+{
+    CheckSpan(QEXUtil::GetAdUrlDataFromXML(answer), answer);
+    CheckSpan(QEXUtil::GetTextAdTextDataFromXML(answer), answer);
+    for (const char* field : IMAGE_AD_FIELDS) {
+        const std::string value = QEXUtil::GetImageAdNodeDataFromXML(answer, field);
+        CheckSpan(value, answer);
+        ParseNumber(value);
+    }
+    for (const char* field : HALVEX_FIELDS) {
+        CheckSpan(QEXUtil::GetHalvexAdNodeDataFromXML(answer, field), answer);
+    }
+    for (const char* action : ACTION_TYPES) {
+        CheckSpan(QEXUtil::GetHalvexAdActionTypeFromXML(answer, action), answer);
+    }
+    QEXUtil::IsHalvexAdNodeDataEmpty(answer);
+    QEXUtil::IsAdExpired(QEXUtil::GetHalvexAdNodeDataFromXML(answer, "expirydate"));
+
+    // The answer's first line as a name and as a date reaches what fixed
+    // names cannot: names with '%', markers that overlap, odd dates.
+    const std::string firstLine = answer.substr(0, std::min(answer.find('\n'), std::size_t(64)));
+    CheckSpan(QEXUtil::GetImageAdNodeDataFromXML(answer, firstLine), answer);
+    CheckSpan(QEXUtil::GetHalvexAdNodeDataFromXML(answer, firstLine), answer);
+    CheckSpan(QEXUtil::GetHalvexAdActionTypeFromXML(answer, firstLine), answer);
+    QEXUtil::IsAdExpired(firstLine);
+}
+
+// How many elements the parser held open at once, at least: an element with
+// children was open while they were parsed.
+std::size_t TreeDepth(const xml_node<>* root)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const xml_node<>*, std::size_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const xml_node<>* child = node->first_node(); child != nullptr; child = child->next_sibling()) {
+            if (child->type() == rapidxml::node_element && child->first_node() != nullptr) {
+                pending.emplace_back(child, depth + 1);
+            }
+        }
+    }
+    return deepest;
+}
+
+// A picture lookup gives a zero-terminated text inside the parsed document,
+// or an empty text.
+void CheckPictureText(const char* picture, const std::vector<char>& document)
+{
+    Require(picture != nullptr, "a picture lookup gave null");
+    const std::size_t length = std::strlen(picture);
+    const auto at = reinterpret_cast<std::uintptr_t>(picture);
+    const auto begin = reinterpret_cast<std::uintptr_t>(document.data());
+    Require(length == 0 || (at >= begin && at + length < begin + document.size()),
+            "a picture text lies outside the document");
+}
+
+// What the handler does with a picture's text.
+void DecodePicture(const char* picture)
+{
+    const std::string bytes = Tavro::QEXBase64::base64_decode(picture);
+    std::unique_ptr<Osp::Graphics::Bitmap> bitmap(
+        QEXUtil::ImageDataToBuffer(bytes.data(), static_cast<int>(bytes.size())));
+    if (bitmap != nullptr) {
+        Require(bitmap->GetPixelFormat() == Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888,
+                "an ad picture is not ARGB8888");
+    }
+}
+
+// Every tree function from node, as the handler calls them on the message
+// element.
+void WalkFrom(const xml_node<>* node, const std::vector<char>& document, bool decodePictures)
+{
+    for (int imageType = FIRST_IMAGE_TYPE; imageType <= LAST_IMAGE_TYPE; ++imageType) {
+        const char* picture = QEXUtil::GetHalvexImageDataFromXML(node, imageType);
+        CheckPictureText(picture, document);
+        if (decodePictures && imageType >= 1 && imageType <= 4) {
+            DecodePicture(picture);
+        }
+    }
+    QEXUtil::GetHalvexCalltoActionDataFromXML(node, NON_IMAGE_ACTION_TYPE);
+    QEXUtil::GetHalvexAdStoreFrontidDataFromXML(node);
+}
+
+void WalkTree(const std::string& answer)
+{
+    const std::size_t nesting = NestingDepth(answer);
+    if (nesting > MAX_NESTING_DEPTH) {
+        return;
+    }
+    std::vector<char> text(answer.begin(), answer.end());
+    text.push_back('\0');
+    rapidxml::xml_document<> document;
+    try {
+        document.parse<0>(text.data());
+    } catch (const rapidxml::parse_error&) {
+        return;  // an answer without pictures or actions
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    Require(TreeDepth(&document) <= nesting, "the parser nested deeper than NestingDepth said");
+
+    WalkFrom(Tavro::util::xml::AdNodeAtPath(&document, "ad", "xhtml", "ilapresponse", "message"), text, true);
+
+    // Every element as the start: shapes no real answer has.
+    std::vector<const xml_node<>*> pending{&document};
+    for (std::size_t walked = 0; !pending.empty() && walked < MAX_WALKED_ELEMENTS; ++walked) {
+        const xml_node<>* node = pending.back();
+        pending.pop_back();
+        WalkFrom(node, text, false);
+        for (const xml_node<>* child = node->first_node(); child != nullptr; child = child->next_sibling()) {
+            if (child->type() == rapidxml::node_element) {
+                pending.push_back(child);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string answer(reinterpret_cast<const char*>(data), size);
+    SearchFields(answer);
+    WalkTree(answer);
+    return 0;
+}

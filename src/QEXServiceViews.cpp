@@ -1,0 +1,116 @@
+// Screen changes and hand-offs to the device's browser and phone.
+
+#include <memory>
+#include <new>
+
+#include "QEXResponse.h"
+#include "QEXService.h"
+#include "vuna/app/AppControl.h"
+#include "vuna/base/ArrayList.h"
+#include "vuna/base/Log.h"
+#include "vuna/base/StringUtil.h"
+#include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
+
+using namespace Osp::Base;
+
+namespace Tavro {
+
+namespace {
+
+// Starts an application control with the given argument texts.
+void StartAppControl(const wchar_t* appControlId, const std::vector<String>& arguments) {
+    Collection::ArrayList list;
+    list.Construct(10);
+    for (const String& argument : arguments) {
+        list.Add(new (std::nothrow) String(argument));
+    }
+    std::unique_ptr<Osp::App::AppControl> pControl(Osp::App::AppManager::FindAppControlN(appControlId, L""));
+    if (pControl != nullptr) {
+        pControl->Start(&list, nullptr);
+    }
+    list.RemoveAll(true);
+}
+
+}  // namespace
+
+bool QEXService::InitializeUIForms() {
+    // The library's own screens (landing page, coupon, maps, maneuvers) are
+    // not part of this build yet: a rich ad's banner opens nothing.
+    AppLogException("Creating new PromoPageForm failed.");
+    RemoveUIForm();
+    return false;
+}
+
+bool QEXService::RemoveUIForm() {
+    // No library screen has been put on the frame (see InitializeUIForms).
+    return true;
+}
+
+bool QEXService::InitializeBrowserForm() {
+    SwitchView(WEBVIEWER_MODE);
+    return true;
+}
+
+void QEXService::SwitchView(int mode) {
+    switch (mode) {
+    case WEBVIEWER_MODE: {
+        std::string url = "url:";
+        if (m_pEUCheckinRes != nullptr) {
+            QEXEndUserCheckinResponse& ad = *m_pEUCheckinRes;
+            if (ad.m_responseType == halvex && !ad.m_AdWapURL.empty()) {
+                url += ad.m_AdWapURL;
+                ad.m_bIsUsingWAPUrl = true;
+            } else if (!ad.m_AdWebURL.empty()) {
+                url += ad.m_AdWebURL;
+                ad.m_bIsUsingWAPUrl = false;
+            }
+        }
+        LaunchBrowser(url);
+        break;
+    }
+    case APPLICATION_MODE:
+        if (m_pAppForm != nullptr && m_pAppFrame != nullptr) {
+            m_pAppFrame->SetCurrentForm(*m_pAppForm);
+            m_pAppFrame->RequestRedraw(true);
+        }
+        break;
+    case LANDINGPAGE_MODE:
+    case COUPON_MODE:
+    case ROUTE_MODE:
+    case LOCATE_MODE:
+    case MANEUVER_MODE:
+        break;  // their screens do not exist in this build; nothing happens
+    default:
+        AppLog("Undefined mode");
+        break;
+    }
+}
+
+result QEXService::LaunchBrowser(std::string& url) {
+    String address;
+    Utility::StringUtil::Utf8ToString(url, address);
+    StartAppControl(APPCONTROL_BROWSER, {address});
+    return E_SUCCESS;
+}
+
+void QEXService::MakeVoiceCall() {
+    if (m_pEUCheckinRes == nullptr) {
+        return;
+    }
+    const std::string& phone = !m_pEUCheckinRes->m_addressPhone.empty() ? m_pEUCheckinRes->m_addressPhone
+                                                                         : m_pEUCheckinRes->m_actionTypePhoneCall;
+    String number(L"tel:");
+    for (char c : phone) {
+        if (c >= '0' && c <= '9') {
+            number.Append(static_cast<char16_t>(c));
+        }
+    }
+    StartAppControl(APPCONTROL_CALL, {number, String(L"type:voice")});
+}
+
+void QEXService::ClearCurrentRouteData() {
+    // No route is ever calculated in this build (no route provider).
+}
+
+}  // namespace Tavro

@@ -1,0 +1,71 @@
+#pragma once
+// Shared by the transport tests: a fixture that runs each test on the virtual
+// clock (so no platform time-out fires unless the test moves time) with a
+// fresh server on 127.0.0.1, and a delegate that writes down what it hears.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Transaction.h"
+#include "http/TestHttpServer.h"
+#include "vuna/base/Clock.h"
+#include "vuna/base/DateTime.h"
+#include "vuna/net/HttpSettings.h"
+
+namespace TavroTest {
+
+// Notifications as text: "data: <bytes>", "completed", "failed: <reason>".
+class EventRecorder : public Tavro::http::Transaction::Delegate {
+public:
+    void TransactionCompleted(Tavro::http::Transaction* /*transaction*/) override { events.push_back("completed"); }
+    void TransactionFailed(Tavro::http::Transaction* /*transaction*/, const std::string& reason) override
+    {
+        events.push_back("failed: " + reason);
+    }
+    void TransactionDataReceived(Tavro::http::Transaction* /*transaction*/, const std::string& data) override
+    {
+        events.push_back("data: " + data);
+    }
+
+    bool Finished() const
+    {
+        return !events.empty() && (events.back() == "completed" || events.back().rfind("failed: ", 0) == 0);
+    }
+
+    std::vector<std::string> events;
+};
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using Osp::Base::Runtime::Clock;
+        Clock::ResetForTests();
+        Osp::Base::DateTime start;
+        start.SetValue(2011, 4, 3, 17, 8, 52);
+        Clock::UseVirtualTime(start);
+        Osp::Net::Http::HttpSettings::Reset();
+        Osp::Net::Http::HttpFaults::Reset();
+        m_server.reset(new TestHttpServer());
+    }
+
+    void TearDown() override
+    {
+        Osp::Net::Http::HttpFaults::Reset();
+        Osp::Net::Http::HttpSettings::Reset();
+        m_server.reset();
+        DrainEventLoop();
+        Osp::Base::Runtime::Clock::ResetForTests();
+    }
+
+    // The session address the ad engine would give for this server.
+    std::string SessionAddress() const { return m_server->GetAddress() + "/openls"; }
+    std::string Url(const std::string& target) const { return m_server->GetAddress() + target; }
+
+    std::unique_ptr<TestHttpServer> m_server;
+};
+
+}  // namespace TavroTest

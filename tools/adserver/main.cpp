@@ -1,0 +1,82 @@
+// tavro-adserver: the reference ad server for developing against the library on one machine.
+#include "AdService.h"
+#include "AdStore.h"
+#include "HttpServer.h"
+#include "PictureMaker.h"
+#include "SampleCatalog.h"
+#include "ServerOptions.h"
+#include "TemporaryFolder.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <csignal>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace adserver;
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ServerOptions options;
+    std::string error;
+    if (!ServerOptions::Parse(args, options, error)) {
+        std::cerr << "tavro-adserver: " << error << "\n" << ServerOptions::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << ServerOptions::Usage();
+        return 0;
+    }
+
+    try {
+        std::unique_ptr<TemporaryFolder> folder;
+        std::string dbPath = options.dbPath;
+        if (dbPath.empty()) {
+            folder = std::make_unique<TemporaryFolder>("tavro-adserver");
+            dbPath = folder->Path() + "/adserver.sqlite";
+        }
+        AdStore store(dbPath);
+        if (!store.HasAccounts()) {
+            SampleCatalog::Seed(store, options.sample, std::time(nullptr));
+            std::cerr << "tavro-adserver: new database " << dbPath << " with the sample catalog, "
+                      << "client name \"" << options.sample.clientName << "\"\n";
+        } else {
+            std::cerr << "tavro-adserver: database " << dbPath << "\n";
+        }
+
+        AdService service(store, std::string());
+        service.PreparePictures();
+
+        boost::asio::io_context io;
+        HttpServerSettings settings;
+        settings.idleTimeout = std::chrono::seconds(options.idleTimeoutSeconds);
+        settings.log = options.quiet ? nullptr : &std::cerr;
+        HttpServer server(io, service, options.listenAddress, options.port, settings);
+        service.SetServerAddress(server.BaseAddress());
+
+        boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([&server](const boost::system::error_code& ec, int) {
+            if (!ec) {
+                std::cerr << "tavro-adserver: stopping\n";
+                server.Stop();
+            }
+        });
+
+        server.Start();
+        // Scripts and the simulator wait for exactly this line.
+        std::cout << "listening on " << server.BaseAddress() << std::endl;
+        io.run();
+    } catch (const std::exception& e) {
+        std::cerr << "tavro-adserver: " << e.what() << "\n";
+        PictureMaker::ReleaseFontCaches();
+        return 1;
+    }
+    PictureMaker::ReleaseFontCaches();
+    return 0;
+}

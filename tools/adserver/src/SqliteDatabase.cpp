@@ -1,0 +1,47 @@
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace adserver {
+
+SqliteDatabase::SqliteDatabase(const std::string& path)
+{
+    const int rc = sqlite3_open_v2(path.c_str(), &m_pDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(rc);
+        sqlite3_close(m_pDb);
+        m_pDb = nullptr;
+        throw SqliteError("cannot open database " + path + ": " + message);
+    }
+    // Another process (a test, an inspector) may hold the file briefly.
+    sqlite3_busy_timeout(m_pDb, 2000);
+    Execute("PRAGMA foreign_keys = ON");
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    sqlite3_close(m_pDb);
+}
+
+void SqliteDatabase::Execute(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_pDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw SqliteError(message);
+    }
+}
+
+long long SqliteDatabase::LastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_pDb);
+}
+
+void SqliteDatabase::Fail(const std::string& what) const
+{
+    throw SqliteError(what + ": " + sqlite3_errmsg(m_pDb));
+}
+
+}  // namespace adserver

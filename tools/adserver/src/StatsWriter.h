@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Report.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace adserver {
+
+struct RequestCounts {
+    std::int64_t config = 0;
+    std::int64_t checkin = 0;
+    std::int64_t actions = 0;
+};
+
+// The /stats answer: {"reports":[...],"reportCount":n,"requests":{"config":n,"checkin":n,
+// "actions":n}}. Texts are reported as decoded from the requests; bytes that are not UTF-8
+// become U+FFFD so the document stays valid JSON.
+class StatsWriter {
+public:
+    static std::string Write(const std::vector<Report>& reports, std::int64_t reportCount,
+                             const RequestCounts& counts);
+
+    // A JSON string literal, quotes included.
+    static std::string Quote(const std::string& text);
+};
+
+}  // namespace adserver

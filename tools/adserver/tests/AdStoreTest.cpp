@@ -1,0 +1,141 @@
+#include "AdStore.h"
+
+#include "SeededStore.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace adserver {
+namespace {
+
+using adserver_test::SEED_TIME;
+using adserver_test::SeededStore;
+
+Campaign Valid(std::int64_t accountId)
+{
+    Campaign c;
+    c.accountId = accountId;
+    c.kind = AdKind::Halvex;
+    c.endsAt = SEED_TIME + 100;
+    c.advertiserName = "Test Advertiser";
+    c.phone = "+100";
+    c.webUrl = "http://example.com/";
+    c.actions = {"PHONECALL", "WEBURL"};
+    return c;
+}
+
+TEST(AdStoreTest, FindsAccountsOnlyByExactCredentials)
+{
+    SeededStore seeded;
+    AdStore& store = *seeded.store;
+    const std::optional<Account> demo = store.FindAccount("demo", "demo-secret");
+    ASSERT_TRUE(demo.has_value());
+    EXPECT_EQ(demo->intervalSeconds, 30);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"demo", "demo-secre"},  {"demo", "demo-secret!"}, {"demo", "DEMO-SECRET"}, {"demo", ""},
+        {"Demo", "demo-secret"}, {"", ""},                 {"demo' OR '1'='1", "x' OR '1'='1"},
+    };
+    for (const auto& credentials : refused) {
+        EXPECT_FALSE(store.FindAccount(credentials.first, credentials.second).has_value())
+            << credentials.first << " / " << credentials.second;
+    }
+}
+
+TEST(AdStoreTest, KeepsEverythingAcrossReopening)
+{
+    SeededStore seeded;
+    const std::int64_t account = seeded.store->FindAccount("demo", "demo-secret")->id;
+    seeded.store->SetLastServed(account, "device-1", 5);
+    const std::int64_t deviceId = seeded.store->DeviceId("device-1");
+    Report report;
+    report.kind = "impression";
+    report.partner = "A&B";
+    seeded.store->AddReport(report);
+    seeded.store->CountRequest("checkin");
+
+    seeded.Reopen();
+    AdStore& store = *seeded.store;
+    EXPECT_TRUE(store.HasAccounts());
+    EXPECT_EQ(store.Campaigns().size(), 7u);
+    EXPECT_EQ(store.LastServed(account, "device-1"), 5);
+    EXPECT_EQ(store.LastServed(account, "device-2"), 0);
+    EXPECT_EQ(store.DeviceId("device-1"), deviceId);
+    EXPECT_NE(store.DeviceId("device-2"), deviceId);
+    ASSERT_EQ(store.Reports(10).size(), 1u);
+    EXPECT_EQ(store.Reports(10)[0].partner, "A&B");
+    EXPECT_EQ(store.RequestCount("checkin"), 1);
+    EXPECT_EQ(store.RequestCount("config"), 0);
+}
+
+TEST(AdStoreTest, RoundTripsACampaign)
+{
+    SeededStore seeded;
+    Campaign c = Valid(1);
+    c.centre = GeoPosition{-33.5, 151.25};
+    c.radiusMetres = 1234.5;
+    c.keywords = "surf, 'quoted'; DROP TABLE campaigns; --";
+    c.store = GeoPosition{-33.75, 151.125};
+    c.colour = 0xABCDEF;
+    const std::int64_t id = seeded.store->AddCampaign(c);
+    const std::optional<Campaign> read = seeded.store->FindCampaign(id);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->kind, AdKind::Halvex);
+    EXPECT_EQ(read->keywords, c.keywords);
+    EXPECT_DOUBLE_EQ(read->centre.latitude, -33.5);
+    EXPECT_DOUBLE_EQ(read->radiusMetres, 1234.5);
+    EXPECT_DOUBLE_EQ(read->store.longitude, 151.125);
+    EXPECT_EQ(read->actions, c.actions);
+    EXPECT_EQ(read->colour, 0xABCDEFu);
+    EXPECT_EQ(seeded.store->Campaigns().size(), 8u);
+}
+
+TEST(AdStoreTest, RefusesCampaignsTheProtocolCannotCarry)
+{
+    SeededStore seeded;
+    std::vector<Campaign> bad(6, Valid(1));
+    bad[0].storeName = "Tricky ]]> Store";
+    bad[1].mainMessage = "line\nbreak";
+    bad[2].actions.push_back("DANCE");
+    bad[3].phone.clear();  // PHONECALL without a number
+    bad[4].actions = {"WAPURL"};  // no WAP address
+    bad[5].advertiserName.clear();
+    for (const Campaign& c : bad) {
+        EXPECT_THROW(seeded.store->AddCampaign(c), std::invalid_argument);
+    }
+    EXPECT_EQ(seeded.store->Campaigns().size(), 7u);
+}
+
+TEST(AdStoreTest, ActiveCampaignsAreTheAccountsRunningOnes)
+{
+    SeededStore seeded;
+    AdStore& store = *seeded.store;
+    Account other;
+    other.clientName = "other";
+    other.clientPassword = "pw";
+    const std::int64_t otherId = store.AddAccount(other);
+    const std::int64_t demoId = store.FindAccount("demo", "demo-secret")->id;
+
+    Campaign paused = Valid(demoId);
+    paused.active = false;
+    store.AddCampaign(paused);
+    Campaign ended = Valid(demoId);
+    ended.endsAt = SEED_TIME;  // ends exactly now: no longer served
+    store.AddCampaign(ended);
+    const std::int64_t othersId = store.AddCampaign(Valid(otherId));
+
+    const std::vector<Campaign> active = store.ActiveCampaigns(demoId, SEED_TIME);
+    ASSERT_EQ(active.size(), 7u);  // the sample catalog only
+    for (std::size_t i = 1; i < active.size(); ++i) {
+        EXPECT_LT(active[i - 1].id, active[i].id);
+    }
+    const std::vector<Campaign> others = store.ActiveCampaigns(otherId, SEED_TIME);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].id, othersId);
+    // A year on, the sample campaigns have ended too.
+    EXPECT_TRUE(store.ActiveCampaigns(demoId, SEED_TIME + 366L * 24 * 3600).empty());
+}
+
+}  // namespace
+}  // namespace adserver

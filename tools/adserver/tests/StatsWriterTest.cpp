@@ -1,0 +1,60 @@
+#include "StatsWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace adserver {
+namespace {
+
+TEST(StatsWriterTest, QuotesTextAsValidJson)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {"a\nb\tc\r", "\"a\\nb\\tc\\r\""},
+        {std::string("\x01\x1F\x7F", 3), "\"\\u0001\\u001f\\u007f\""},
+        {std::string("nul\0in", 6), "\"nul\\u0000in\""},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        {"bad\xFF", "\"bad\\ufffd\""},
+        {"cut\xC3", "\"cut\\ufffd\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},          // overlong form of "/"
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a lone surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatsWriter::Quote(c.first), c.second);
+    }
+}
+
+TEST(StatsWriterTest, WritesReportsAndCounts)
+{
+    Report report;
+    report.id = 7;
+    report.kind = "action";
+    report.actionType = "PHONECALL";
+    report.campaignId = "3";
+    report.storeFrontId = "sf-1";
+    report.timeStamp = "2011.04.03.17.08.52";
+    report.device = "dev";
+    report.partner = "A & \"B\"";
+    report.actionCount = 1;
+    report.latitude = "39.95";
+    report.longitude = "-75.16";
+    report.requestLatitude = "39.952600";
+    report.requestLongitude = "-75.165200";
+    report.receivedAt = "2024-01-02T03:04:05Z";
+    RequestCounts counts;
+    counts.config = 1;
+    counts.checkin = 2;
+    counts.actions = 3;
+    EXPECT_EQ(StatsWriter::Write({report}, 9, counts),
+              "{\"reports\":[{\"id\":7,\"kind\":\"action\",\"actionType\":\"PHONECALL\","
+              "\"campaignId\":\"3\",\"storeFrontId\":\"sf-1\",\"timeStamp\":\"2011.04.03.17.08.52\","
+              "\"device\":\"dev\",\"partner\":\"A & \\\"B\\\"\",\"actionCount\":1,\"lat\":\"39.95\","
+              "\"lon\":\"-75.16\",\"latReq\":\"39.952600\",\"lonReq\":\"-75.165200\","
+              "\"receivedAt\":\"2024-01-02T03:04:05Z\"}],\"reportCount\":9,"
+              "\"requests\":{\"config\":1,\"checkin\":2,\"actions\":3}}\n");
+    EXPECT_EQ(StatsWriter::Write({}, 0, RequestCounts{}),
+              "{\"reports\":[],\"reportCount\":0,\"requests\":{\"config\":0,\"checkin\":0,\"actions\":0}}\n");
+}
+
+}  // namespace
+}  // namespace adserver

@@ -1,0 +1,161 @@
+// vuna-sim: runs the sample app on the simulated Vuna device, against the
+// ad server given with --server or against a reference ad server it starts.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AdServerProcess.h"
+#include "EventLog.h"
+#include "ScriptParser.h"
+#include "SimOptions.h"
+#include "Simulator.h"
+#include "StatsClient.h"
+#include "vuna/base/Log.h"
+
+using namespace VunaSim;
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int)
+{
+    g_stop = 1;
+}
+
+const int SERVER_START_TIMEOUT_MS = 15000;
+
+bool ReadFile(const std::string& path, std::string& text, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+// Fetches the server's statistics into path, and says how many reports it recorded.
+void SaveStats(const std::string& serverUrl, const std::string& path)
+{
+    std::string body;
+    std::string error;
+    if (!StatsClient::Fetch(serverUrl, body, error)) {
+        std::cerr << "vuna-sim: " << error << "\n";
+        return;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << body;
+    if (!file) {
+        std::cerr << "vuna-sim: cannot write " << path << "\n";
+        return;
+    }
+    std::cout << "  server statistics saved to " << path << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    SimOptions options;
+    std::string error;
+    if (!SimOptions::Parse(args, options, error)) {
+        std::cerr << "vuna-sim: " << error << "\n" << SimOptions::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << SimOptions::Usage();
+        return 0;
+    }
+
+    std::vector<ScriptStep> steps;
+    if (!options.scriptPath.empty()) {
+        std::string script;
+        if (!ReadFile(options.scriptPath, script, error)) {
+            std::cerr << "vuna-sim: " << error << "\n";
+            return 2;
+        }
+        if (!ScriptParser::Parse(script, steps, error)) {
+            std::cerr << "vuna-sim: " << options.scriptPath << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    // The console shows problems only; the events file has every entry.
+    if (std::getenv("VUNA_LOG_LEVEL") == nullptr) {
+        Osp::Base::Log::SetThreshold(Osp::Base::LogLevel::Exception);
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    AdServerProcess server;
+    std::string serverUrl = options.serverUrl;
+    if (serverUrl.empty()) {
+        const std::string program = options.adServerPath.empty() ? TAVRO_ADSERVER_PATH : options.adServerPath;
+        if (!server.Start(program, SERVER_START_TIMEOUT_MS, error)) {
+            std::cerr << "vuna-sim: " << error << "\n";
+            return 1;
+        }
+        serverUrl = server.GetUrl();
+        // Flushed, so that it comes before anything the server writes.
+        std::cout << "vuna-sim: started the reference ad server at " << serverUrl << std::endl;
+    }
+
+    EventLog events;
+    if (!options.eventsPath.empty() && !events.Open(options.eventsPath, error)) {
+        std::cerr << "vuna-sim: " << error << "\n";
+        return 1;
+    }
+
+    int status = 0;
+    {
+        Simulator simulator(options, serverUrl, events);
+        if (!simulator.Start(error)) {
+            std::cerr << "vuna-sim: " << error << "\n";
+            return 1;
+        }
+        if (options.scriptPath.empty()) {
+            std::cout << "vuna-sim: the sample app is running against " << serverUrl
+                      << ". Type script steps (e.g. `tap banner`, `shot home`); Ctrl-C ends." << std::endl;
+            simulator.RunInteractive(g_stop);
+        } else {
+            for (const ScriptStep& step : steps) {
+                if (g_stop != 0) {
+                    std::cerr << "vuna-sim: stopped at line " << step.line << "\n";
+                    status = 1;
+                    break;
+                }
+                if (simulator.IsAppEnded()) {
+                    std::cout << "vuna-sim: the app ended before line " << step.line << "\n";
+                    break;
+                }
+                if (!simulator.RunStep(step, error)) {
+                    std::cerr << "vuna-sim: " << options.scriptPath << ": line " << step.line << ": " << step.text
+                              << ": " << error << "\n";
+                    status = 1;
+                    break;
+                }
+            }
+        }
+        const double seconds = static_cast<double>(simulator.GetElapsedMs()) / 1000.0;
+        simulator.Finish();
+        std::cout << "vuna-sim: " << seconds << " s "
+                  << (options.clock == ClockChoice::Virtual ? "of simulated time" : "of real time") << "\n"
+                  << events.Summary() << std::flush;
+    }
+    if (!options.statsPath.empty()) {
+        SaveStats(serverUrl, options.statsPath);
+    }
+    server.Stop();
+    return status;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The reference ad server as a child process of the simulator: started on a
+// free loopback port, its address read from its first line of output, and
+// stopped (SIGTERM, then SIGKILL) when this object goes away. Should the
+// simulator die first, the kernel sends the server SIGTERM.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace VunaSim {
+
+class AdServerProcess {
+public:
+    AdServerProcess() = default;
+    ~AdServerProcess();
+    AdServerProcess(const AdServerProcess&) = delete;
+    AdServerProcess& operator=(const AdServerProcess&) = delete;
+
+    // Runs program with --listen 127.0.0.1:0 --quiet and waits up to
+    // timeoutMs for its "listening on URL" line. False with a message when
+    // it cannot be started or says nothing in time.
+    bool Start(const std::string& program, int timeoutMs, std::string& error);
+    const std::string& GetUrl() const { return m_url; }
+    void Stop();
+
+    // The URL of a "listening on URL" line, or "" for any other line.
+    static std::string UrlOfLine(const std::string& line);
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;  // read end of the child's standard output
+    std::string m_url;
+};
+
+}  // namespace VunaSim

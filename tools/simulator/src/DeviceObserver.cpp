@@ -1,0 +1,177 @@
+#include "DeviceObserver.h"
+
+#include "AdRequest.h"
+#include "PlatformText.h"
+#include "TextParse.h"
+#include "vuna/base/Clock.h"
+#include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
+
+namespace VunaSim {
+
+using Osp::Base::Runtime::Clock;
+
+namespace {
+
+const char* LevelName(Osp::Base::LogLevel level)
+{
+    switch (level) {
+    case Osp::Base::LogLevel::Debug: return "debug";
+    case Osp::Base::LogLevel::Info: return "info";
+    case Osp::Base::LogLevel::Exception: return "exception";
+    case Osp::Base::LogLevel::None: break;
+    }
+    return "none";
+}
+
+}  // namespace
+
+DeviceObserver::DeviceObserver(EventLog& events) : m_events(events) {}
+
+DeviceObserver::~DeviceObserver()
+{
+    Detach();
+}
+
+void DeviceObserver::Attach()
+{
+    m_startTicks = Clock::GetTicks();
+    m_pLog.reset(new Osp::Base::LogCapture);
+    Osp::Net::Http::HttpTraffic::SetObserver(this);
+    Osp::App::AppControl::SetObserver(this);
+    m_attached = true;
+}
+
+void DeviceObserver::Detach()
+{
+    if (!m_attached) {
+        return;
+    }
+    DrainLog();
+    Osp::Net::Http::HttpTraffic::SetObserver(nullptr);
+    Osp::App::AppControl::SetObserver(nullptr);
+    m_pLog.reset();
+    m_pFrame = nullptr;
+    m_attached = false;
+}
+
+std::int64_t DeviceObserver::Now() const
+{
+    return Clock::GetTicks() - m_startTicks;
+}
+
+void DeviceObserver::Record(const std::string& kind, const JsonLine& fields)
+{
+    DrainLog();
+    m_events.Write(Now(), kind, fields);
+}
+
+void DeviceObserver::Observe()
+{
+    DrainLog();
+    ObserveScreen();
+}
+
+std::string DeviceObserver::AnswerType(const std::string& message)
+{
+    static const struct {
+        const char* message;
+        const char* type;
+    } ANSWERS[] = {
+        {"No Ads.", "none"},          {"text Ads.", "text"},          {"image Ads.", "image"},
+        {"halvex Ads.", "halvex"},    {"Ad Configuration.", "config"}, {"Empty response.", "empty"},
+        {"Expired Ad.", "expired"},
+    };
+    const std::string trimmed = Trim(message);
+    for (const auto& answer : ANSWERS) {
+        if (trimmed == answer.message) {
+            return answer.type;
+        }
+    }
+    return std::string();
+}
+
+void DeviceObserver::DrainLog()
+{
+    if (!m_pLog) {
+        return;
+    }
+    // Copied first: writing an event never logs, but a log entry must not be
+    // read twice if it did.
+    const std::vector<Osp::Base::LogEntry> entries = m_pLog->Entries();
+    m_pLog->Clear();
+    for (const Osp::Base::LogEntry& entry : entries) {
+        JsonLine fields;
+        fields.Add("level", LevelName(entry.level))
+            .Add("function", entry.function)
+            .Add("line", entry.line)
+            .Add("message", entry.message);
+        m_events.Write(Now(), "log", fields);
+        const std::string type = AnswerType(entry.message);
+        if (!type.empty()) {
+            m_events.CountAnswer(type);
+            m_events.Write(Now(), "answer", JsonLine().Add("type", type));
+        }
+    }
+}
+
+std::string DeviceObserver::FormName(const Osp::Ui::Controls::Form& form)
+{
+    const std::string name = ToUtf8(form.GetName());
+    return name.empty() ? ToUtf8(form.GetTitleText()) : name;
+}
+
+void DeviceObserver::ObserveScreen()
+{
+    if (m_pFrame == nullptr) {
+        return;
+    }
+    const Osp::Ui::Controls::Form* pForm = m_pFrame->GetCurrentForm();
+    const std::string formName = pForm == nullptr ? std::string() : FormName(*pForm);
+    if (formName != m_lastForm) {
+        m_lastForm = formName;
+        m_events.Write(Now(), "view", JsonLine().Add("form", formName));
+    }
+    if (pForm == nullptr) {
+        return;
+    }
+    const BannerState banner = BannerState::Read(*pForm, formName, m_names);
+    if (banner.present && banner != m_lastBanner) {
+        m_lastBanner = banner;
+        JsonLine fields;
+        banner.AddTo(fields);
+        m_events.Write(Now(), "banner", fields);
+    }
+}
+
+void DeviceObserver::OnHttpRequestSubmitted(const std::string& uri)
+{
+    DrainLog();
+    const AdRequest request = AdRequest::FromUrl(Osp::Base::Log::Redact(uri));
+    m_events.CountRequest(request.kind);
+    JsonLine fields;
+    fields.Add("type", request.kind).Add("url", request.url);
+    if (request.kind == "checkin") {
+        fields.Add("geo", request.GetDecoded("geoLocation")).Add("keywords", request.GetDecoded("keywords"));
+    }
+    m_events.Write(Now(), "request", fields);
+    if (request.kind == "action") {
+        const std::string action = request.Get("typ");
+        m_events.CountReport(action);
+        m_events.Write(Now(), "report",
+                       JsonLine().Add("action", action).Add("cid", request.Get("cid")).Add("sid", request.Get("sid")));
+    }
+}
+
+void DeviceObserver::OnAppControlStarted(const Osp::Base::String& appControlId,
+                                         const std::vector<Osp::Base::String>& arguments)
+{
+    DrainLog();
+    std::vector<std::string> texts;
+    for (const Osp::Base::String& argument : arguments) {
+        texts.push_back(ToUtf8(argument));
+    }
+    m_events.Write(Now(), "app-control", JsonLine().Add("id", ToUtf8(appControlId)).Add("args", texts));
+}
+
+}  // namespace VunaSim

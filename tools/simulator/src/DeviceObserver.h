@@ -1,0 +1,76 @@
+#pragma once
+// Watches the simulated device while the sample app runs and turns what it
+// sees into events: the requests the platform's HTTP client sends, the
+// library's log entries (and the answers they name), the banner as painted,
+// the form on screen, hand-offs to the browser and the phone, and the
+// app's answers to the library's position requests.
+//
+// Everything runs on the event thread. Callbacks (requests, hand-offs) are
+// recorded as they happen; log entries, the banner and the form on screen
+// are read by Observe, which the simulator calls after every handler. Before
+// each callback's event the log is read up, so the events keep their order.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BannerState.h"
+#include "EventLog.h"
+#include "PictureNames.h"
+#include "vuna/app/AppControl.h"
+#include "vuna/base/Log.h"
+#include "vuna/net/HttpSettings.h"
+
+namespace Osp { namespace Ui { namespace Controls { class Form; class Frame; } } }
+
+namespace VunaSim {
+
+class DeviceObserver : public Osp::Net::Http::IHttpRequestObserver, public Osp::App::IAppControlObserver {
+public:
+    explicit DeviceObserver(EventLog& events);
+    ~DeviceObserver() override;
+    DeviceObserver(const DeviceObserver&) = delete;
+    DeviceObserver& operator=(const DeviceObserver&) = delete;
+
+    // Starts watching; t counts from now.
+    void Attach();
+    // Stops watching the platform (idempotent).
+    void Detach();
+
+    // The frame to watch for banner and form changes; null stops that.
+    void SetFrame(Osp::Ui::Controls::Frame* pFrame) { m_pFrame = pFrame; }
+    PictureNames& GetPictureNames() { return m_names; }
+
+    // Reads what changed since the last call.
+    void Observe();
+    // Records an event of the simulator's own (a script step, the app's answer).
+    void Record(const std::string& kind, const JsonLine& fields);
+
+    void OnHttpRequestSubmitted(const std::string& uri) override;
+    void OnAppControlStarted(const Osp::Base::String& appControlId,
+                             const std::vector<Osp::Base::String>& arguments) override;
+
+    std::int64_t Now() const;
+
+    // The name the events give a form: its control name, else its title.
+    static std::string FormName(const Osp::Ui::Controls::Form& form);
+    // The answer type a library log message names ("text" for "text Ads."),
+    // or "" when the message names none.
+    static std::string AnswerType(const std::string& message);
+
+private:
+    void DrainLog();
+    void ObserveScreen();
+
+    EventLog& m_events;
+    std::unique_ptr<Osp::Base::LogCapture> m_pLog;
+    Osp::Ui::Controls::Frame* m_pFrame = nullptr;  // the app's; not owned
+    PictureNames m_names;
+    std::int64_t m_startTicks = 0;
+    bool m_attached = false;
+    std::string m_lastForm;
+    BannerState m_lastBanner;
+};
+
+}  // namespace VunaSim

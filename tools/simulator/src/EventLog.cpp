@@ -1,0 +1,57 @@
+#include "EventLog.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace VunaSim {
+
+namespace {
+
+std::string CountsText(const std::map<std::string, int>& counts)
+{
+    if (counts.empty()) {
+        return "none";
+    }
+    std::string text;
+    int total = 0;
+    for (const auto& entry : counts) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += entry.first + " " + std::to_string(entry.second);
+        total += entry.second;
+    }
+    return std::to_string(total) + " (" + text + ")";
+}
+
+}  // namespace
+
+bool EventLog::Open(const std::string& path, std::string& error)
+{
+    m_file.open(path, std::ios::out | std::ios::trunc);
+    if (!m_file) {
+        error = "cannot write the events file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void EventLog::Write(std::int64_t t, const std::string& kind, const JsonLine& fields)
+{
+    if (!m_file.is_open()) {
+        return;
+    }
+    JsonLine line;
+    line.Add("t", t).Add("kind", kind).Merge(fields);
+    m_file << line.ToString() << '\n';
+    // A run that ends badly still leaves its events behind.
+    m_file.flush();
+}
+
+std::string EventLog::Summary() const
+{
+    return "  requests: " + CountsText(m_requests) + "\n" + "  answers:  " + CountsText(m_answers) + "\n" +
+           "  reports:  " + CountsText(m_reports) + "\n";
+}
+
+}  // namespace VunaSim

@@ -1,0 +1,40 @@
+#pragma once
+// The simulator's record of what happened: one JSON object per line, each
+// with "t" (simulated milliseconds since the start) and "kind", and the
+// counts the closing summary prints.
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "JsonLine.h"
+
+namespace VunaSim {
+
+class EventLog {
+public:
+    // Without Open the events are only counted.
+    bool Open(const std::string& path, std::string& error);
+
+    void Write(std::int64_t t, const std::string& kind, const JsonLine& fields);
+
+    // Counted by kind of request, type of answer and type of report.
+    void CountRequest(const std::string& kind) { ++m_requests[kind]; }
+    void CountAnswer(const std::string& type) { ++m_answers[type]; }
+    void CountReport(const std::string& action) { ++m_reports[action]; }
+    const std::map<std::string, int>& GetRequests() const { return m_requests; }
+    const std::map<std::string, int>& GetAnswers() const { return m_answers; }
+    const std::map<std::string, int>& GetReports() const { return m_reports; }
+
+    // Three lines: requests by kind, answers by type, reports by action.
+    std::string Summary() const;
+
+private:
+    std::ofstream m_file;
+    std::map<std::string, int> m_requests;
+    std::map<std::string, int> m_answers;
+    std::map<std::string, int> m_reports;
+};
+
+}  // namespace VunaSim

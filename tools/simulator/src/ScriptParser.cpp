@@ -1,0 +1,213 @@
+#include "ScriptParser.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "TextParse.h"
+
+namespace VunaSim {
+
+namespace {
+
+// Longer waits are typos, not plans: a simulated year is plenty.
+const double MAX_WAIT_SECONDS = 366.0 * 24 * 3600;
+
+// Splits off the first word of text; rest gets what follows it, trimmed.
+std::string NextWord(const std::string& text, std::string& rest)
+{
+    const std::string trimmed = Trim(text);
+    std::size_t end = 0;
+    while (end < trimmed.size() && trimmed[end] != ' ' && trimmed[end] != '\t') {
+        ++end;
+    }
+    rest = Trim(trimmed.substr(end));
+    return trimmed.substr(0, end);
+}
+
+bool ParsePosition(const std::string& args, ScriptStep& step, std::string& error)
+{
+    std::string rest;
+    const std::string lat = NextWord(args, rest);
+    const std::string lon = NextWord(rest, rest);
+    if (!ParseDouble(lat, step.latitude) || step.latitude < -90 || step.latitude > 90) {
+        error = "expected a latitude from -90 to 90, got \"" + lat + "\"";
+        return false;
+    }
+    if (!ParseDouble(lon, step.longitude) || step.longitude < -180 || step.longitude > 180) {
+        error = "expected a longitude from -180 to 180, got \"" + lon + "\"";
+        return false;
+    }
+    step.keyword = rest;
+    return true;
+}
+
+bool IsShotName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.') {
+        return false;
+    }
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseTap(const std::string& args, ScriptStep& step, std::string& error)
+{
+    if (args.empty()) {
+        error = "tap needs banner, X Y or a name";
+        return false;
+    }
+    if (args == "banner") {
+        step.kind = StepKind::TapBanner;
+        return true;
+    }
+    std::string rest;
+    const std::string first = NextWord(args, rest);
+    std::string tail;
+    const std::string second = NextWord(rest, tail);
+    if (tail.empty() && ParseInt(first, step.x) && ParseInt(second, step.y)) {
+        if (step.x < 0 || step.y < 0) {
+            error = "a tap point cannot be negative";
+            return false;
+        }
+        step.kind = StepKind::TapPoint;
+        return true;
+    }
+    step.kind = StepKind::TapName;
+    step.name = args;
+    return true;
+}
+
+bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
+{
+    std::string rest;
+    const std::string what = NextWord(args, rest);
+    if (what == "checkin" || what == "persist") {
+        step.kind = what == "checkin" ? StepKind::HostCheckin : StepKind::HostPersist;
+        return ParsePosition(rest, step, error);
+    }
+    if (what == "persist-timer") {
+        step.kind = StepKind::HostPersistTimer;
+        if (!ParseInt(rest, step.milliseconds)) {
+            error = "host persist-timer needs milliseconds, got \"" + rest + "\"";
+            return false;
+        }
+        return true;
+    }
+    if (what == "stop-persist") {
+        step.kind = StepKind::HostStopPersist;
+        if (!rest.empty()) {
+            error = "host stop-persist takes nothing more";
+            return false;
+        }
+        return true;
+    }
+    error = "host takes checkin, persist, persist-timer or stop-persist, not \"" + what + "\"";
+    return false;
+}
+
+}  // namespace
+
+bool ScriptParser::IsSkipped(const std::string& line)
+{
+    const std::string trimmed = Trim(line);
+    return trimmed.empty() || trimmed[0] == '#';
+}
+
+bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::string& error)
+{
+    step = ScriptStep();
+    step.text = Trim(line);
+    std::string args;
+    const std::string verb = NextWord(step.text, args);
+
+    if (verb == "wait") {
+        double seconds = 0;
+        if (!ParseDouble(args, seconds) || seconds < 0 || seconds > MAX_WAIT_SECONDS) {
+            error = "wait needs a number of seconds, got \"" + args + "\"";
+            return false;
+        }
+        step.kind = StepKind::Wait;
+        step.waitMs = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+        return true;
+    }
+    if (verb == "tap") {
+        return ParseTap(args, step, error);
+    }
+    if (verb == "key") {
+        step.kind = StepKind::Key;
+        if (args == "softkey1") {
+            step.key = StepKey::Softkey1;
+        } else if (args == "softkey2") {
+            step.key = StepKey::Softkey2;
+        } else if (args == "option") {
+            step.key = StepKey::Option;
+        } else {
+            error = "key takes softkey1, softkey2 or option, not \"" + args + "\"";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "rotate") {
+        step.kind = StepKind::Rotate;
+        if (args != "portrait" && args != "landscape") {
+            error = "rotate takes portrait or landscape, not \"" + args + "\"";
+            return false;
+        }
+        step.landscape = args == "landscape";
+        return true;
+    }
+    if (verb == "form") {
+        step.kind = StepKind::Form;
+        if (args != "main" && args != "second") {
+            error = "form takes main or second, not \"" + args + "\"";
+            return false;
+        }
+        step.secondForm = args == "second";
+        return true;
+    }
+    if (verb == "host") {
+        return ParseHost(args, step, error);
+    }
+    if (verb == "shot") {
+        step.kind = StepKind::Shot;
+        if (!IsShotName(args)) {
+            error = "shot needs a file name of letters, digits, '-', '_' and '.', got \"" + args + "\"";
+            return false;
+        }
+        step.name = args;
+        return true;
+    }
+    error = "unknown step \"" + verb + "\"";
+    return false;
+}
+
+bool ScriptParser::Parse(const std::string& script, std::vector<ScriptStep>& steps, std::string& error)
+{
+    steps.clear();
+    std::istringstream lines(script);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (IsSkipped(line)) {
+            continue;
+        }
+        ScriptStep step;
+        std::string message;
+        if (!ParseLine(line, step, message)) {
+            error = "line " + std::to_string(number) + ": " + message;
+            return false;
+        }
+        step.line = number;
+        steps.push_back(step);
+    }
+    return true;
+}
+
+}  // namespace VunaSim

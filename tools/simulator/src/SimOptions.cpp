@@ -1,0 +1,154 @@
+#include "SimOptions.h"
+
+#include "TextParse.h"
+
+namespace VunaSim {
+
+namespace {
+
+enum class Kind { Text, Latitude, Longitude, Screen, Clock, Flag };
+
+struct OptionSpec {
+    const char* name;
+    Kind kind;
+    std::string SimOptions::*text;  // for Kind::Text
+};
+
+const OptionSpec OPTIONS[] = {
+    {"--server", Kind::Text, &SimOptions::serverUrl},
+    {"--lat", Kind::Latitude, nullptr},
+    {"--lon", Kind::Longitude, nullptr},
+    {"--keyword", Kind::Text, &SimOptions::keyword},
+    {"--client-name", Kind::Text, &SimOptions::clientName},
+    {"--client-password", Kind::Text, &SimOptions::clientPassword},
+    {"--app-id", Kind::Text, &SimOptions::appId},
+    {"--country", Kind::Text, &SimOptions::countryCode},
+    {"--imei", Kind::Text, &SimOptions::imei},
+    {"--screen", Kind::Screen, nullptr},
+    {"--clock", Kind::Clock, nullptr},
+    {"--script", Kind::Text, &SimOptions::scriptPath},
+    {"--shots", Kind::Text, &SimOptions::shotsDir},
+    {"--events", Kind::Text, &SimOptions::eventsPath},
+    {"--stats", Kind::Text, &SimOptions::statsPath},
+    {"--adserver", Kind::Text, &SimOptions::adServerPath},
+    {"--help", Kind::Flag, nullptr},
+};
+
+const OptionSpec* FindOption(const std::string& name)
+{
+    for (const OptionSpec& spec : OPTIONS) {
+        if (name == spec.name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+bool Apply(const OptionSpec& spec, const std::string& value, SimOptions& options, std::string& error)
+{
+    const std::string name = spec.name;
+    switch (spec.kind) {
+    case Kind::Text:
+        if (value.empty() && spec.text != &SimOptions::keyword) {
+            error = name + " needs a value";
+            return false;
+        }
+        options.*spec.text = value;
+        return true;
+    case Kind::Latitude:
+    case Kind::Longitude: {
+        const double limit = spec.kind == Kind::Latitude ? 90.0 : 180.0;
+        double degrees = 0;
+        if (!ParseDouble(value, degrees) || degrees < -limit || degrees > limit) {
+            error = name + " takes degrees from " + std::to_string(static_cast<int>(-limit)) + " to " +
+                    std::to_string(static_cast<int>(limit)) + ", not \"" + value + "\"";
+            return false;
+        }
+        (spec.kind == Kind::Latitude ? options.latitude : options.longitude) = degrees;
+        return true;
+    }
+    case Kind::Screen:
+        if (value == "high" || value == "low") {
+            options.screen = value == "high" ? ScreenChoice::High : ScreenChoice::Low;
+            return true;
+        }
+        error = "--screen takes high or low, not \"" + value + "\"";
+        return false;
+    case Kind::Clock:
+        if (value == "virtual" || value == "real") {
+            options.clock = value == "virtual" ? ClockChoice::Virtual : ClockChoice::Real;
+            return true;
+        }
+        error = "--clock takes virtual or real, not \"" + value + "\"";
+        return false;
+    case Kind::Flag:
+        options.help = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        const std::size_t equals = name.find('=');
+        if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.erase(equals);
+            hasInlineValue = true;
+        }
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr) {
+            error = "unknown option \"" + args[i] + "\"";
+            return false;
+        }
+        if (spec->kind == Kind::Flag) {
+            if (hasInlineValue) {
+                error = name + " takes no value";
+                return false;
+            }
+        } else if (!hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!Apply(*spec, value, options, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* SimOptions::Usage()
+{
+    return "usage: vuna-sim [options]\n"
+           "Runs the sample app on the simulated Vuna device.\n"
+           "  --server URL            ad server address (default: start tavro-adserver on a free port)\n"
+           "  --lat DEG, --lon DEG    the user's position (default 39.9526, -75.1652)\n"
+           "  --keyword TEXT          search keyword (default lunch,bike,coffee)\n"
+           "  --client-name NAME      ad server account (default demo)\n"
+           "  --client-password PW    (default demo-secret)\n"
+           "  --app-id ID             the app's id (default tavro-sample)\n"
+           "  --country CODE          country code (default US)\n"
+           "  --imei DIGITS           the device's serial number\n"
+           "  --screen high|low       480x800 or 240x400 (default high)\n"
+           "  --clock virtual|real    virtual time jumps to the next timer when idle (default real)\n"
+           "  --script FILE           run the steps in FILE, then exit; without it, run until Ctrl-C\n"
+           "                          and take steps typed on standard input\n"
+           "  --shots DIR             where `shot NAME` saves NAME.png (default: current folder)\n"
+           "  --events FILE           write what happened as JSON lines\n"
+           "  --stats FILE            save the ad server's /stats at the end\n"
+           "  --adserver PATH         the tavro-adserver program to start\n"
+           "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey1|softkey2|option\n"
+           "  | rotate portrait|landscape | form main|second | host checkin LAT LON KEYWORD\n"
+           "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME\n";
+}
+
+}  // namespace VunaSim

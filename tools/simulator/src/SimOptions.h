@@ -1,0 +1,38 @@
+#pragma once
+// The command line of vuna-sim. Options take their value as the next
+// argument or after "=" (--lat=39.95).
+
+#include <string>
+#include <vector>
+
+namespace VunaSim {
+
+enum class ScreenChoice { High, Low };
+enum class ClockChoice { Real, Virtual };
+
+struct SimOptions {
+    std::string serverUrl;  // empty: start the reference ad server and use it
+    double latitude = 39.9526;
+    double longitude = -75.1652;
+    std::string keyword = "lunch,bike,coffee";
+    std::string clientName = "demo";
+    std::string clientPassword = "demo-secret";
+    std::string appId = "tavro-sample";
+    std::string countryCode = "US";
+    std::string imei = "356938035643809";
+    ScreenChoice screen = ScreenChoice::High;
+    ClockChoice clock = ClockChoice::Real;
+    std::string scriptPath;   // empty: interactive
+    std::string shotsDir;     // empty: the current folder
+    std::string eventsPath;   // empty: no event log
+    std::string statsPath;    // empty: the server's statistics are not fetched
+    std::string adServerPath; // empty: the server built next to the simulator
+    bool help = false;
+
+    // False with a message for an unknown option, a missing or malformed
+    // value, or a position off the globe.
+    static bool Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace VunaSim

@@ -1,0 +1,446 @@
+#include "Simulator.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "SampleApp.h"
+#include "PlatformText.h"
+#include "ScriptParser.h"
+#include "vuna/app/AppInfo.h"
+#include "vuna/base/Clock.h"
+#include "vuna/base/EventLoop.h"
+#include "vuna/base/Log.h"
+#include "vuna/net/HttpSettings.h"
+#include "vuna/system/SystemInfo.h"
+#include "vuna/ui/controls/Button.h"
+#include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
+
+namespace VunaSim {
+
+using Osp::Base::Runtime::Clock;
+using Osp::Base::Runtime::EventLoop;
+using Osp::Graphics::Point;
+using Osp::Graphics::Rectangle;
+using Osp::Ui::Control;
+using Osp::Ui::Controls::Form;
+using Osp::Ui::Controls::Frame;
+
+namespace {
+
+// How long the network may stay silent, in real time, while an exchange is
+// on the wire before virtual time moves on anyway (and the exchange's own
+// time limits run out, as they would on a device facing a stalled server).
+const auto NETWORK_GRACE = std::chrono::milliseconds(1500);
+// The slice of real time the loop waits for network I/O.
+const int IO_SLICE_MS = 20;
+// The resources of the sample app: what the events name pictures after.
+const char* const RESOURCE_PICTURES[] = {
+    "ItsMe.png", "redpin_on.png",
+    "BrowserButton-Normal-131x59.png", "BrowserButton-Pressed-131x59.png",
+    "LandingPageButton-Normal-131x59.png", "LandingPageButton-Pressed-131x59.png",
+    "Loading-failure-480x80.png", "Loading-failure-800x80.png",
+    "BrowserButton-Normal-64x29.png", "BrowserButton-Pressed-64x29.png",
+    "LandingPageButton-Normal-64x29.png", "LandingPageButton-Pressed-64x29.png",
+    "Loading-failure-280x80.png", "Loading-failure-400x80.png",
+};
+
+Point Centre(const Control& control)
+{
+    const Rectangle bounds = control.GetAbsoluteBounds();
+    return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+}
+
+// The first control under container, depth first, that is a button showing text.
+const Control* FindButtonByText(const Osp::Ui::Container& container, const Osp::Base::String& text)
+{
+    for (int i = 0; i < container.GetControlCount(); ++i) {
+        const Control* pChild = container.GetControl(i);
+        if (const auto* pButton = dynamic_cast<const Osp::Ui::Controls::Button*>(pChild)) {
+            if (pButton->GetText() == text && pButton->GetShowState()) {
+                return pButton;
+            }
+        }
+        if (const auto* pInner = dynamic_cast<const Osp::Ui::Container*>(pChild)) {
+            if (const Control* pFound = FindButtonByText(*pInner, text)) {
+                return pFound;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool MakeFolder(const std::string& path, std::string& error)
+{
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = "cannot make the folder " + partial + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (i < path.size()) {
+            partial.push_back(path[i]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Simulator::Simulator(const SimOptions& options, const std::string& serverUrl, EventLog& events)
+    : m_options(options), m_serverUrl(serverUrl), m_observer(events)
+{
+}
+
+Simulator::~Simulator()
+{
+    Finish();
+}
+
+bool Simulator::Start(std::string& error)
+{
+    if (!m_options.shotsDir.empty() && !MakeFolder(m_options.shotsDir, error)) {
+        return false;
+    }
+    using Osp::System::DeviceSettings;
+    const bool high = m_options.screen == ScreenChoice::High;
+    DeviceSettings::SetValue(L"IMEI", FromUtf8(m_options.imei));
+    DeviceSettings::SetValue(L"ScreenWidth", high ? L"480" : L"240");
+    DeviceSettings::SetValue(L"ScreenHeight", high ? L"800" : L"400");
+    // VUNA_APP_RES_DIR, when set, points the app at other resources.
+    const char* resOverride = std::getenv("VUNA_APP_RES_DIR");
+    Osp::App::AppInfo::Set(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION,
+                           resOverride != nullptr ? std::string() : std::string(TAVRO_SAMPLE_RES_DIR));
+    Osp::Base::Log::AddSecret(m_options.clientPassword);
+
+    if (m_options.clock == ClockChoice::Virtual) {
+        Clock::UseVirtualTime(Clock::GetWallTime());
+    }
+    std::vector<std::string> pictures(std::begin(RESOURCE_PICTURES), std::end(RESOURCE_PICTURES));
+    m_observer.GetPictureNames().LoadResources(pictures);
+    m_observer.Attach();
+
+    TavroSample::SampleSettings settings;
+    settings.latitude = m_options.latitude;
+    settings.longitude = m_options.longitude;
+    settings.keyword = m_options.keyword;
+    settings.appId = m_options.appId;
+    settings.clientName = m_options.clientName;
+    settings.clientPassword = m_options.clientPassword;
+    settings.serverUrl = m_serverUrl;
+    settings.countryCode = m_options.countryCode;
+    m_app.reset(new TavroSample::SampleApp(settings));
+    DeviceObserver& observer = m_observer;
+    m_app->GetWalk().SetAnswerObserver([&observer](double latitude, double longitude, const std::string& keyword) {
+        observer.Record("location", JsonLine()
+                                        .Add("lat", latitude)
+                                        .Add("lon", longitude)
+                                        .Add("keyword", keyword)
+                                        .Add("fix", latitude != 0 || longitude != 0));
+    });
+
+    const result r = Osp::App::Application::Start(*m_app);
+    m_started = true;
+    if (IsFailed(r)) {
+        m_observer.Observe();
+        error = std::string("the sample app did not start: ") + GetErrorMessage(r);
+        return false;
+    }
+    m_observer.SetFrame(m_app->GetAppFrame());
+    m_observer.Observe();
+    if (!m_app->HasAds()) {
+        std::cerr << "vuna-sim: the library could not be set up; the app runs without ads\n";
+    }
+    Settle();
+    return true;
+}
+
+void Simulator::Finish()
+{
+    if (!m_started) {
+        return;
+    }
+    m_started = false;
+    Settle();
+    m_observer.SetFrame(nullptr);
+    Osp::App::Application::Finish(*m_app);
+    m_observer.Observe();
+    m_observer.Detach();
+    m_app.reset();
+    // Whatever the released library left in the loop (cancelled exchanges) runs out now.
+    while (EventLoop::RunOne(0) > 0) {
+    }
+}
+
+bool Simulator::IsAppEnded() const
+{
+    return m_app && m_app->IsExitRequested();
+}
+
+void Simulator::Settle()
+{
+    for (;;) {
+        if (EventLoop::RunOne(0) > 0) {
+            m_observer.Observe();
+            m_lastActivity = std::chrono::steady_clock::now();
+            continue;
+        }
+        // Every exchange starts with a handler of its own, so a new one
+        // always gets its full grace.
+        if (Osp::Net::Http::HttpTraffic::GetExchangesInFlight() == 0 ||
+            std::chrono::steady_clock::now() - m_lastActivity > NETWORK_GRACE) {
+            return;
+        }
+        if (EventLoop::RunOne(IO_SLICE_MS) > 0) {
+            m_observer.Observe();
+            m_lastActivity = std::chrono::steady_clock::now();
+        }
+    }
+}
+
+void Simulator::RunOneRealSlice(int timeoutMs)
+{
+    if (EventLoop::RunOne(timeoutMs) > 0) {
+        m_lastActivity = std::chrono::steady_clock::now();
+        m_observer.Observe();
+        while (EventLoop::RunOne(0) > 0) {
+            m_observer.Observe();
+        }
+    }
+}
+
+void Simulator::Wait(std::int64_t ms)
+{
+    if (Clock::GetMode() == Osp::Base::Runtime::ClockMode::Real) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || IsAppEnded()) {
+                return;
+            }
+            RunOneRealSlice(static_cast<int>(std::min<std::int64_t>(left.count(), 50)));
+        }
+    }
+    const std::int64_t target = Clock::GetTicks() + ms;
+    for (;;) {
+        Settle();
+        const std::int64_t next = Clock::GetNextDeadline();
+        if (next < 0 || next > target || IsAppEnded()) {
+            break;
+        }
+        Clock::AdvanceToNextTimer();
+        m_observer.Observe();
+    }
+    Clock::Advance(target - Clock::GetTicks());
+    m_observer.Observe();
+    Settle();
+}
+
+bool Simulator::RunStep(const ScriptStep& step, std::string& error)
+{
+    if (!m_started || m_app->GetAppFrame() == nullptr) {
+        error = "the app is not running";
+        return false;
+    }
+    m_observer.Record("step", JsonLine().Add("line", step.line).Add("text", step.text));
+    bool ok = true;
+    switch (step.kind) {
+    case StepKind::Wait:
+        Wait(step.waitMs);
+        return true;
+    case StepKind::TapBanner:
+    case StepKind::TapPoint:
+    case StepKind::TapName:
+        ok = Tap(step, error);
+        break;
+    case StepKind::Key:
+        ok = PressKey(step.key, error);
+        break;
+    case StepKind::Rotate:
+        m_app->GetAppFrame()->SetOrientation(step.landscape ? Osp::Ui::ORIENTATION_LANDSCAPE
+                                                            : Osp::Ui::ORIENTATION_PORTRAIT);
+        break;
+    case StepKind::Form: {
+        const result r = m_app->ShowScreen(step.secondForm ? TavroSample::SampleScreen::Second
+                                                           : TavroSample::SampleScreen::Main);
+        if (IsFailed(r)) {
+            error = std::string("the app could not switch forms: ") + GetErrorMessage(r);
+            ok = false;
+        }
+        break;
+    }
+    case StepKind::HostCheckin:
+    case StepKind::HostPersist:
+    case StepKind::HostPersistTimer:
+    case StepKind::HostStopPersist:
+        ok = Host(step, error);
+        break;
+    case StepKind::Shot:
+        ok = Shot(step.name, error);
+        break;
+    }
+    m_observer.Observe();
+    Settle();
+    return ok;
+}
+
+bool Simulator::Tap(const ScriptStep& step, std::string& error)
+{
+    Frame& frame = *m_app->GetAppFrame();
+    Form* pForm = frame.GetCurrentForm();
+    if (pForm == nullptr) {
+        error = "no form is on screen";
+        return false;
+    }
+    Point point(step.x, step.y);
+    if (step.kind == StepKind::TapBanner) {
+        const Control* pBanner = pForm->GetControl(L"MainBannerControl", false);
+        if (pBanner == nullptr) {
+            error = "the form on screen has no banner";
+            return false;
+        }
+        point = Centre(*pBanner);
+    } else if (step.kind == StepKind::TapName) {
+        const Osp::Base::String name = FromUtf8(step.name);
+        const Control* pControl = pForm->GetControl(name, true);
+        if (pControl == nullptr) {
+            pControl = FindButtonByText(*pForm, name);
+        }
+        if (pControl == nullptr) {
+            // A softkey is pressed by its label, as a person would.
+            for (Osp::Ui::Controls::Softkey softkey : {Osp::Ui::Controls::SOFTKEY_0, Osp::Ui::Controls::SOFTKEY_1}) {
+                if (pForm->GetSoftkeyText(softkey) == name) {
+                    frame.PressSoftkey(softkey);
+                    return true;
+                }
+            }
+            error = "nothing named or labelled \"" + step.name + "\" is on screen";
+            return false;
+        }
+        point = Centre(*pControl);
+    }
+    if (!frame.GetCanvasBounds().Contains(point)) {
+        const Rectangle screen = frame.GetCanvasBounds();
+        error = "the point " + std::to_string(point.x) + "," + std::to_string(point.y) + " is not on the " +
+                std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen";
+        return false;
+    }
+    frame.Tap(point);
+    return true;
+}
+
+bool Simulator::PressKey(StepKey key, std::string& error)
+{
+    Frame& frame = *m_app->GetAppFrame();
+    switch (key) {
+    case StepKey::Softkey1:
+        frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_0);
+        return true;
+    case StepKey::Softkey2:
+        frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+        return true;
+    case StepKey::Option:
+        if (frame.GetCurrentForm() == nullptr || !frame.GetCurrentForm()->HasOptionkey()) {
+            error = "the form on screen has no option key";
+            return false;
+        }
+        frame.PressOptionkey();
+        return true;
+    }
+    return false;
+}
+
+bool Simulator::Host(const ScriptStep& step, std::string& error)
+{
+    if (!m_app->HasAds()) {
+        error = "the app has no ads: the library was not set up";
+        return false;
+    }
+    switch (step.kind) {
+    case StepKind::HostCheckin:
+        m_app->CheckIn(step.latitude, step.longitude, step.keyword);
+        return true;
+    case StepKind::HostPersist:
+        if (!m_app->Persist(step.latitude, step.longitude, step.keyword)) {
+            error = "the library could not restart its timer";
+            return false;
+        }
+        return true;
+    case StepKind::HostPersistTimer:
+        m_app->SetPersistTimer(step.milliseconds);
+        return true;
+    case StepKind::HostStopPersist:
+        m_app->StopPersist();
+        return true;
+    default:
+        error = "not a host step";
+        return false;
+    }
+}
+
+bool Simulator::Shot(const std::string& name, std::string& error)
+{
+    const std::string folder = m_options.shotsDir.empty() ? std::string(".") : m_options.shotsDir;
+    const std::string path = folder + "/" + name + ".png";
+    const result r = m_app->GetAppFrame()->SaveScreenshot(path);
+    if (IsFailed(r)) {
+        error = "saving " + path + " failed: " + GetErrorMessage(r);
+        return false;
+    }
+    return true;
+}
+
+void Simulator::RunInteractive(const volatile std::sig_atomic_t& stop)
+{
+    std::string pending;
+    bool inputOpen = true;
+    int lineNumber = 0;
+    while (stop == 0 && !IsAppEnded()) {
+        RunOneRealSlice(50);
+        if (!inputOpen) {
+            continue;
+        }
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0) {
+            continue;
+        }
+        char buffer[512];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            inputOpen = false;
+            continue;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t newline = 0;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            const std::string line = pending.substr(0, newline);
+            pending.erase(0, newline + 1);
+            ++lineNumber;
+            if (ScriptParser::IsSkipped(line)) {
+                continue;
+            }
+            ScriptStep step;
+            std::string error;
+            if (!ScriptParser::ParseLine(line, step, error)) {
+                std::cerr << "vuna-sim: " << error << "\n";
+                continue;
+            }
+            step.line = lineNumber;
+            if (!RunStep(step, error)) {
+                std::cerr << "vuna-sim: " << step.text << ": " << error << "\n";
+            }
+        }
+    }
+}
+
+}  // namespace VunaSim

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the sample app on the simulated device and carries out script steps
+// on it. In virtual time the clock stands still while handlers are ready or
+// a network exchange is on the wire, and jumps to the next due timer when
+// the device is idle; in real time the loop simply runs.
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DeviceObserver.h"
+#include "EventLog.h"
+#include "ScriptStep.h"
+#include "SimOptions.h"
+
+namespace TavroSample { class SampleApp; }
+
+namespace VunaSim {
+
+class Simulator {
+public:
+    // serverUrl: the ad server the app is given.
+    Simulator(const SimOptions& options, const std::string& serverUrl, EventLog& events);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Sets up the device (settings, clock, resource folder), starts the app
+    // and runs until the first answers are in. False with a message when the
+    // app cannot start.
+    bool Start(std::string& error);
+    // One step; false with a message when it cannot be carried out.
+    bool RunStep(const ScriptStep& step, std::string& error);
+    // Real time until stop is set; steps typed on standard input are run.
+    void RunInteractive(const volatile std::sig_atomic_t& stop);
+    // The user chose Exit in the app.
+    bool IsAppEnded() const;
+    // Ends the app (it releases the library) and stops watching.
+    void Finish();
+
+    // Simulated milliseconds since Start.
+    std::int64_t GetElapsedMs() const { return m_observer.Now(); }
+
+private:
+    // Runs every ready handler, and waits for exchanges on the wire unless
+    // nothing has happened for too long (a stalled server: virtual time then
+    // moves on and the exchanges' own time limits end them).
+    void Settle();
+    void Wait(std::int64_t ms);
+    void RunOneRealSlice(int timeoutMs);
+
+    bool Tap(const ScriptStep& step, std::string& error);
+    bool PressKey(StepKey key, std::string& error);
+    bool Host(const ScriptStep& step, std::string& error);
+    bool Shot(const std::string& name, std::string& error);
+
+    const SimOptions& m_options;
+    std::string m_serverUrl;
+    DeviceObserver m_observer;
+    std::unique_ptr<TavroSample::SampleApp> m_app;
+    bool m_started = false;
+    // When a handler last ran: the network's grace runs from here.
+    std::chrono::steady_clock::time_point m_lastActivity = std::chrono::steady_clock::now();
+};
+
+}  // namespace VunaSim

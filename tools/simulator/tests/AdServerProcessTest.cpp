@@ -1,0 +1,48 @@
+#include "AdServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include "StatsClient.h"
+
+namespace VunaSim {
+namespace {
+
+TEST(AdServerProcessTest, OnlyTheListeningLineGivesTheAddress)
+{
+    EXPECT_EQ("http://127.0.0.1:40123", AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123"));
+    EXPECT_EQ("http://127.0.0.1:40123", AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123\r"));
+    EXPECT_EQ("", AdServerProcess::UrlOfLine("tavro-adserver: new database"));
+    EXPECT_EQ("", AdServerProcess::UrlOfLine("listening on ftp://x"));
+    EXPECT_EQ("", AdServerProcess::UrlOfLine(" listening on http://x"));
+}
+
+TEST(AdServerProcessTest, StartsTheServerWhichAnswersUntilStopped)
+{
+    AdServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(TAVRO_ADSERVER_PATH, 15000, error)) << error;
+    const std::string url = server.GetUrl();
+    ASSERT_EQ(0u, url.find("http://127.0.0.1:"));
+
+    std::string body;
+    ASSERT_TRUE(StatsClient::Fetch(url, body, error)) << error;
+    EXPECT_NE(std::string::npos, body.find("\"reportCount\":0")) << body;
+
+    server.Stop();
+    EXPECT_FALSE(StatsClient::Fetch(url, body, error));
+}
+
+TEST(AdServerProcessTest, AProgramThatCannotRunIsReported)
+{
+    AdServerProcess server;
+    std::string error;
+    EXPECT_FALSE(server.Start("/nonexistent/tavro-adserver", 1000, error));
+    EXPECT_NE(std::string::npos, error.find("cannot run the ad server")) << error;
+
+    // A program that ends without saying where it listens.
+    EXPECT_FALSE(server.Start("/bin/true", 5000, error));
+    EXPECT_NE(std::string::npos, error.find("ended before it listened")) << error;
+}
+
+}  // namespace
+}  // namespace VunaSim

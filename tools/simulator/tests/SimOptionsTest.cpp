@@ -1,0 +1,95 @@
+#include "SimOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VunaSim {
+namespace {
+
+TEST(SimOptionsTest, DefaultsRunTheDemoAccountInRealTimeAgainstAStartedServer)
+{
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(SimOptions::Parse({}, options, error)) << error;
+    EXPECT_TRUE(options.serverUrl.empty());
+    EXPECT_EQ("demo", options.clientName);
+    EXPECT_EQ("demo-secret", options.clientPassword);
+    EXPECT_EQ(ClockChoice::Real, options.clock);
+    EXPECT_EQ(ScreenChoice::High, options.screen);
+    EXPECT_TRUE(options.scriptPath.empty());
+}
+
+TEST(SimOptionsTest, EachOptionSetsItsField)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const SimOptions&)> check;
+    };
+    const Case cases[] = {
+        {{"--server", "http://127.0.0.1:9000"}, [](const SimOptions& o) { return o.serverUrl == "http://127.0.0.1:9000"; }},
+        {{"--server=http://a:1"}, [](const SimOptions& o) { return o.serverUrl == "http://a:1"; }},
+        {{"--lat", "37.5665", "--lon", "126.978"},
+         [](const SimOptions& o) { return o.latitude == 37.5665 && o.longitude == 126.978; }},
+        {{"--lat=-90", "--lon=180"}, [](const SimOptions& o) { return o.latitude == -90 && o.longitude == 180; }},
+        {{"--keyword", "books,coffee"}, [](const SimOptions& o) { return o.keyword == "books,coffee"; }},
+        {{"--keyword="}, [](const SimOptions& o) { return o.keyword.empty(); }},
+        {{"--client-name", "acme", "--client-password", "s3cret"},
+         [](const SimOptions& o) { return o.clientName == "acme" && o.clientPassword == "s3cret"; }},
+        {{"--app-id", "walker", "--country", "KR", "--imei", "490154203237518"},
+         [](const SimOptions& o) { return o.appId == "walker" && o.countryCode == "KR" && o.imei == "490154203237518"; }},
+        {{"--screen", "low"}, [](const SimOptions& o) { return o.screen == ScreenChoice::Low; }},
+        {{"--screen=high"}, [](const SimOptions& o) { return o.screen == ScreenChoice::High; }},
+        {{"--clock", "virtual"}, [](const SimOptions& o) { return o.clock == ClockChoice::Virtual; }},
+        {{"--script", "a.script", "--shots", "out/shots", "--events", "out/e.jsonl", "--stats", "out/s.json"},
+         [](const SimOptions& o) {
+             return o.scriptPath == "a.script" && o.shotsDir == "out/shots" && o.eventsPath == "out/e.jsonl" &&
+                    o.statsPath == "out/s.json";
+         }},
+        {{"--adserver", "/opt/bin/tavro-adserver"}, [](const SimOptions& o) { return o.adServerPath == "/opt/bin/tavro-adserver"; }},
+        {{"--help"}, [](const SimOptions& o) { return o.help; }},
+        // The last of a repeated option wins.
+        {{"--screen", "low", "--screen", "high"}, [](const SimOptions& o) { return o.screen == ScreenChoice::High; }},
+    };
+    for (const Case& c : cases) {
+        SimOptions options;
+        std::string error;
+        ASSERT_TRUE(SimOptions::Parse(c.args, options, error)) << c.args[0] << ": " << error;
+        EXPECT_TRUE(c.check(options)) << c.args[0];
+    }
+}
+
+TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"--verbose"}, "unknown option \"--verbose\""},
+        {{"server"}, "unknown option"},
+        {{"--lat"}, "--lat needs a value"},
+        {{"--lat", "north"}, "--lat takes degrees"},
+        {{"--lat", "90.5"}, "--lat takes degrees"},
+        {{"--lon", "-180.01"}, "--lon takes degrees"},
+        {{"--lon", "1e999"}, "--lon takes degrees"},
+        {{"--lat", "nan"}, "--lat takes degrees"},
+        {{"--lat", "12abc"}, "--lat takes degrees"},
+        {{"--screen", "medium"}, "--screen takes high or low"},
+        {{"--clock", "fast"}, "--clock takes virtual or real"},
+        {{"--script"}, "--script needs a value"},
+        {{"--events="}, "--events needs a value"},
+        {{"--help=yes"}, "--help takes no value"},
+    };
+    for (const Case& c : cases) {
+        SimOptions options;
+        std::string error;
+        EXPECT_FALSE(SimOptions::Parse(c.args, options, error)) << c.args[0];
+        EXPECT_NE(std::string::npos, error.find(c.errorPart)) << c.args[0] << " gave: " << error;
+    }
+}
+
+}  // namespace
+}  // namespace VunaSim

@@ -1,0 +1,80 @@
+#pragma once
+// One connection to a server, plain TCP or TLS, that carries one request at a
+// time and may be kept for the next request to the same server.
+//
+// Every operation ends in exactly one call of its handler, on the event
+// thread, never inside the call that started it. Close() (also run by the
+// destructor) makes pending operations end with E_USER_CANCELED; the
+// connection may be destroyed while operations are pending, their handlers
+// still run. Time limits are the caller's business. Boost.Beast stays inside
+// HttpConnection.cpp.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HttpUrl.h"
+#include "vuna/base/Result.h"
+#include "vuna/net/HttpHeader.h"
+
+namespace boost { namespace asio { namespace ssl { class context; } } }
+
+namespace Osp { namespace Net { namespace Http {
+
+struct HttpSettings;
+
+class HttpConnection {
+public:
+    typedef std::function<void(result)> Handler;
+
+    // tls: the client context for https addresses, null for http.
+    HttpConnection(const HttpUrl& url, std::shared_ptr<boost::asio::ssl::context> tls);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    // A client context that trusts the system's authorities and the settings'
+    // extra certificate; null (logged) when OpenSSL cannot make one.
+    static std::shared_ptr<boost::asio::ssl::context> CreateTlsContext(const HttpSettings& settings);
+
+    // Resolves the host, connects and, for https, completes the handshake.
+    // A rejected certificate gives E_SERVICE_NOT_ALLOWED and IsCertRejected().
+    void AsyncConnect(Handler done);
+    // head and body must stay unchanged until done runs.
+    void AsyncSend(const std::string& head, const std::string& body, Handler done);
+    // Reads the response head (interim 1xx answers are skipped). A body
+    // announced larger than maxBodyBytes fails here already.
+    void AsyncReadHead(bool headRequest, std::size_t maxBodyBytes, Handler done);
+    // Reads the next piece of the body; it ends with some body bytes
+    // (GetPieceData/GetPieceSize) or with the end of the message, or both.
+    void AsyncReadBody(Handler done);
+    void Close();
+
+    const std::string& GetKey() const;
+    int GetStatusCode() const;
+    std::string GetStatusText() const;
+    void CopyHeaderTo(HttpHeader& header) const;
+    std::size_t GetHeadSize() const;
+    const char* GetPieceData() const;
+    std::size_t GetPieceSize() const;
+    bool IsMessageDone() const;
+    // Whether any byte of the current response has arrived: a request that
+    // failed before that on a reused connection may be sent again.
+    bool HasResponseBytes() const;
+    // The response is complete, the server keeps the connection and sent
+    // nothing beyond the response.
+    bool IsReusable() const;
+    // An idle connection that the server has closed (or sent anything on)
+    // must not carry another request.
+    bool IsIdleUsable() const;
+
+    bool IsCertRejected() const;
+    const std::string& GetPeerCertPem() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;  // shared with the handlers of pending operations
+};
+
+}}}  // namespace Osp::Net::Http

@@ -1,0 +1,470 @@
+#include "HttpTransactionWork.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "HttpConnection.h"
+#include "HttpConnectionPool.h"
+#include "HttpText.h"
+#include "vuna/base/EventLoop.h"
+#include "vuna/base/Log.h"
+#include "vuna/net/HttpSession.h"
+#include "vuna/net/HttpSettings.h"
+#include "vuna/net/HttpTransaction.h"
+
+// How failures end a transaction (the result given to OnTransactionAborted):
+//
+//   Failure                                                     Result
+//   ----------------------------------------------------------  ---------------------
+//   host name does not resolve                                   E_NETWORK_UNAVAILABLE
+//   network down or unreachable                                  E_NETWORK_UNAVAILABLE
+//   connection refused, host unreachable                         E_HOST_UNREACHABLE
+//   not resolved, connected and (https) through the handshake
+//     within connectTimeoutMs                                    E_TIMEOUT
+//   request not written within sendTimeoutMs                     E_TIMEOUT
+//   no response head within responseTimeoutMs of the request     E_NO_RESPONSE
+//   no further body bytes within responseTimeoutMs               E_NO_RESPONSE
+//   reset, or closed before the response is complete             E_CONNECTION_RESET
+//   body larger than maxBodyBytes (announced or received)        E_OUT_OF_MEMORY
+//   response head larger than 64 KiB                             E_OUT_OF_MEMORY
+//   the answer is not HTTP, or the TLS is broken                 E_READ_FAILED
+//   certificate or host name rejected, after
+//     OnTransactionCertVerificationRequiredN                     E_SERVICE_NOT_ALLOWED
+//   no TLS context (OpenSSL failed)                              E_INTERNAL_ERROR
+//   memory runs out                                              E_OUT_OF_MEMORY
+//
+// An HTTP error status is not a failure. A kept connection that the server
+// closed before any byte of the answer came back gets the request once more
+// on a new connection; only that second attempt's failure is reported.
+
+namespace Osp { namespace Net { namespace Http {
+
+using Osp::Base::Runtime::Clock;
+
+namespace {
+
+const char* MethodName(NetHttpMethod method)
+{
+    switch (method) {
+    case NET_HTTP_METHOD_GET: return "GET";
+    case NET_HTTP_METHOD_OPTIONS: return "OPTIONS";
+    case NET_HTTP_METHOD_HEAD: return "HEAD";
+    case NET_HTTP_METHOD_DELETE: return "DELETE";
+    case NET_HTTP_METHOD_TRACE: return "TRACE";
+    case NET_HTTP_METHOD_POST: return "POST";
+    case NET_HTTP_METHOD_PUT: return "PUT";
+    case NET_HTTP_METHOD_CONNECT: return "CONNECT";
+    }
+    return "GET";
+}
+
+bool ContainsTokenNoCase(const std::string& value, const std::string& token)
+{
+    std::string lower(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower.find(token) != std::string::npos;
+}
+
+}  // namespace
+
+result HttpTransactionWork::Create(HttpTransaction& transaction, std::weak_ptr<HttpConnectionPool> pool,
+                                   std::shared_ptr<HttpTransactionWork>& out)
+{
+    HttpRequest& request = transaction.m_request;
+    const Osp::Base::String uriText = request.GetUri();
+    std::string uri;
+    for (char16_t c : uriText.ToU16String()) {
+        uri.push_back(static_cast<char>(c));  // SetUri let only ASCII through
+    }
+    HttpUrl url;
+    if (uri.empty() || !HttpUrl::Parse(uri, url)) {
+        return E_INVALID_ARG;
+    }
+    try {
+        auto work = std::make_shared<HttpTransactionWork>(transaction, std::move(pool));
+        const NetHttpMethod method = request.GetMethod();
+        const std::string target = method == NET_HTTP_METHOD_CONNECT ? url.host + ":" + std::to_string(url.port)
+                                                                     : url.target;
+        std::string fields;
+        bool hasHost = false;
+        bool hasUserAgent = false;
+        for (const auto& field : request.GetHeader()->GetFields()) {
+            // The body's framing is ours to write; a second length would make
+            // the request ambiguous.
+            if (EqualsNoCase(field.first, "Content-Length") || EqualsNoCase(field.first, "Transfer-Encoding")) {
+                continue;
+            }
+            hasHost = hasHost || EqualsNoCase(field.first, "Host");
+            hasUserAgent = hasUserAgent || EqualsNoCase(field.first, "User-Agent");
+            if (EqualsNoCase(field.first, "Connection") && ContainsTokenNoCase(field.second, "close")) {
+                work->m_keepAlive = false;
+            }
+            fields.append(field.first).append(": ").append(field.second).append("\r\n");
+        }
+        std::string& head = work->m_head;
+        head.append(MethodName(method)).append(" ").append(target).append(" HTTP/1.1\r\n");
+        if (!hasHost) {
+            head.append("Host: ").append(url.HostField()).append("\r\n");
+        }
+        if (!hasUserAgent) {
+            head.append("User-Agent: Vuna/1.0\r\n");
+        }
+        head.append(fields);
+        if (!request.GetBody().empty() || method == NET_HTTP_METHOD_POST || method == NET_HTTP_METHOD_PUT) {
+            head.append("Content-Length: ").append(std::to_string(request.GetBody().size())).append("\r\n");
+        }
+        head.append("\r\n");
+        work->m_body = request.GetBody();
+        work->m_headRequest = method == NET_HTTP_METHOD_HEAD;
+        work->m_url = std::move(url);
+        out = std::move(work);
+    } catch (const std::bad_alloc&) {
+        return E_OUT_OF_MEMORY;
+    }
+    return E_SUCCESS;
+}
+
+template <typename Raise>
+bool HttpTransactionWork::Deliver(Raise raise)
+{
+    if (!IsLive()) {
+        return false;
+    }
+    HttpTransaction& transaction = *m_pTransaction;
+    if (transaction.m_pSession == nullptr || transaction.m_pListener == nullptr) {
+        return false;
+    }
+    // The listener may delete the transaction, and with it the transaction's
+    // share of this work.
+    std::shared_ptr<HttpTransactionWork> self = shared_from_this();
+    raise(*transaction.m_pListener, *transaction.m_pSession, transaction);
+    return IsLive();
+}
+
+HttpTransactionWork::HttpTransactionWork(HttpTransaction& transaction, std::weak_ptr<HttpConnectionPool> pool)
+    : m_pTransaction(&transaction), m_pool(std::move(pool))
+{
+}
+
+HttpTransactionWork::~HttpTransactionWork()
+{
+    Disarm();
+    EndExchange();
+}
+
+result HttpTransactionWork::Start()
+{
+    try {
+        auto self = shared_from_this();
+        Osp::Base::Runtime::EventLoop::Post([self] { self->Begin(); });
+    } catch (const std::bad_alloc&) {
+        return E_OUT_OF_MEMORY;
+    }
+    m_inFlight = true;
+    HttpTraffic::OnExchangeStarted();
+    return E_SUCCESS;
+}
+
+void HttpTransactionWork::EndExchange()
+{
+    if (m_inFlight) {
+        m_inFlight = false;
+        HttpTraffic::OnExchangeEnded();
+    }
+}
+
+void HttpTransactionWork::Cancel()
+{
+    m_cancelled = true;
+    Disarm();
+    EndExchange();
+    // Pending handlers keep what they use alive; they find the work cancelled.
+    m_connection.reset();
+}
+
+void HttpTransactionWork::Detach()
+{
+    m_pTransaction = nullptr;
+    Cancel();
+}
+
+void HttpTransactionWork::Begin()
+{
+    if (IsLive()) {
+        Connect(true);
+    }
+}
+
+void HttpTransactionWork::Connect(bool mayReuse)
+{
+    m_phase = Phase::Connecting;
+    std::shared_ptr<HttpConnectionPool> pool = m_pool.lock();
+    if (!pool) {
+        Fail(E_INVALID_SESSION);
+        return;
+    }
+    const std::string key = m_url.ConnectionKey();
+    if (mayReuse) {
+        m_connection = pool->TakeIdle(key);
+        if (m_connection) {
+            m_reused = true;
+            Send();
+            return;
+        }
+    }
+    m_reused = false;
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    if (m_url.secure) {
+        tls = pool->GetTlsContext();
+        if (!tls) {
+            Fail(E_INTERNAL_ERROR);
+            return;
+        }
+    }
+    try {
+        m_connection.reset(new HttpConnection(m_url, tls));
+    } catch (const std::exception& e) {
+        AppLogException("Creating a connection to %s failed: %s", key.c_str(), e.what());
+        Fail(E_OUT_OF_MEMORY);
+        return;
+    }
+    Arm(HttpSettings::Get().connectTimeoutMs, E_TIMEOUT);
+    auto self = shared_from_this();
+    m_connection->AsyncConnect([self](result r) { self->OnConnected(r); });
+}
+
+void HttpTransactionWork::OnConnected(result r)
+{
+    if (!Resume(r)) {
+        return;
+    }
+    if (IsFailed(r)) {
+        if (m_connection && m_connection->IsCertRejected()) {
+            Osp::Base::String* pCert = nullptr;
+            try {
+                pCert = new Osp::Base::String(m_connection->GetPeerCertPem().c_str());
+            } catch (const std::bad_alloc&) {
+                AppLogException("No memory for the rejected certificate of %s.", m_url.ConnectionKey().c_str());
+            }
+            if (pCert != nullptr) {
+                const bool live = Deliver([pCert](IHttpTransactionEventListener& listener, HttpSession& session,
+                                                  HttpTransaction& transaction) {
+                    listener.OnTransactionCertVerificationRequiredN(session, transaction, pCert);
+                });
+                if (!live) {
+                    return;
+                }
+            }
+        }
+        Fail(r);
+        return;
+    }
+    Send();
+}
+
+void HttpTransactionWork::Send()
+{
+    m_phase = Phase::Sending;
+    Arm(HttpSettings::Get().sendTimeoutMs, E_TIMEOUT);
+    auto self = shared_from_this();
+    m_connection->AsyncSend(m_head, m_body, [self](result r) { self->OnSent(r); });
+}
+
+void HttpTransactionWork::OnSent(result r)
+{
+    if (!Resume(r)) {
+        return;
+    }
+    if (IsFailed(r)) {
+        if (!RetryOnFreshConnection(r)) {
+            Fail(r);
+        }
+        return;
+    }
+    ReadHead();
+}
+
+void HttpTransactionWork::ReadHead()
+{
+    m_phase = Phase::AwaitingHead;
+    Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
+    auto self = shared_from_this();
+    m_connection->AsyncReadHead(m_headRequest, HttpSettings::Get().maxBodyBytes,
+                                [self](result r) { self->OnHead(r); });
+}
+
+void HttpTransactionWork::OnHead(result r)
+{
+    if (!Resume(r)) {
+        return;
+    }
+    if (IsFailed(r)) {
+        if (!RetryOnFreshConnection(r)) {
+            Fail(r);
+        }
+        return;
+    }
+    HttpResponse& response = m_pTransaction->m_response;
+    const int status = m_connection->GetStatusCode();
+    try {
+        response.SetStatus(status, m_connection->GetStatusText());
+        m_connection->CopyHeaderTo(*response.GetHeader());
+    } catch (const std::bad_alloc&) {
+        Fail(E_OUT_OF_MEMORY);
+        return;
+    }
+    const int headSize = static_cast<int>(std::min<std::size_t>(m_connection->GetHeadSize(), INT_MAX));
+    const bool authRequired = status == 401 || status == 407;
+    const bool live = Deliver([headSize, authRequired](IHttpTransactionEventListener& listener, HttpSession& session,
+                                                       HttpTransaction& transaction) {
+        listener.OnTransactionHeaderCompleted(session, transaction, headSize, authRequired);
+    });
+    if (!live) {
+        return;
+    }
+    if (m_connection->IsMessageDone()) {
+        Complete();
+    } else {
+        ReadBody();
+    }
+}
+
+void HttpTransactionWork::ReadBody()
+{
+    m_phase = Phase::ReadingBody;
+    Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
+    auto self = shared_from_this();
+    m_connection->AsyncReadBody([self](result r) { self->OnBody(r); });
+}
+
+void HttpTransactionWork::OnBody(result r)
+{
+    if (!Resume(r)) {
+        return;
+    }
+    if (IsFailed(r)) {
+        Fail(r);
+        return;
+    }
+    const std::size_t pieceSize = m_connection->GetPieceSize();
+    if (pieceSize > 0) {
+        HttpResponse& response = m_pTransaction->m_response;
+        try {
+            response.PutChunk(m_connection->GetPieceData(), pieceSize);
+        } catch (const std::bad_alloc&) {
+            Fail(E_OUT_OF_MEMORY);
+            return;
+        }
+        const int available = static_cast<int>(std::min<std::size_t>(response.GetPendingSize(), INT_MAX));
+        const bool live = Deliver([available](IHttpTransactionEventListener& listener, HttpSession& session,
+                                              HttpTransaction& transaction) {
+            listener.OnTransactionReadyToRead(session, transaction, available);
+        });
+        if (!live) {
+            return;
+        }
+    }
+    if (m_connection->IsMessageDone()) {
+        Complete();
+    } else {
+        ReadBody();
+    }
+}
+
+bool HttpTransactionWork::RetryOnFreshConnection(result r)
+{
+    // Servers close idle connections whenever they like; a request that met
+    // such a close before any answer came back never reached the application.
+    if (!m_reused || m_retried || r != E_CONNECTION_RESET || !m_connection || m_connection->HasResponseBytes()) {
+        return false;
+    }
+    m_retried = true;
+    AppLogDebug("A kept connection to %s was closed; sending again on a new one.", m_url.ConnectionKey().c_str());
+    m_connection.reset();
+    Connect(false);
+    return true;
+}
+
+void HttpTransactionWork::Complete()
+{
+    m_phase = Phase::Finished;
+    Disarm();
+    EndExchange();
+    if (m_keepAlive && m_connection->IsReusable()) {
+        if (std::shared_ptr<HttpConnectionPool> pool = m_pool.lock()) {
+            pool->PutIdle(std::move(m_connection));
+        }
+    }
+    m_connection.reset();
+    Deliver([](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
+        listener.OnTransactionCompleted(session, transaction);
+    });
+}
+
+void HttpTransactionWork::Fail(result r)
+{
+    m_phase = Phase::Finished;
+    Disarm();
+    EndExchange();
+    m_connection.reset();
+    AppLogException("The transaction with %s was aborted: %s", m_url.ConnectionKey().c_str(), GetErrorMessage(r));
+    Deliver([r](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
+        listener.OnTransactionAborted(session, transaction, r);
+    });
+}
+
+bool HttpTransactionWork::Resume(result& r)
+{
+    if (!IsLive() || m_phase == Phase::Finished) {
+        return false;
+    }
+    Disarm();
+    if (m_expired != E_SUCCESS) {
+        r = m_expired;  // the step ended because its time ran out
+    }
+    return true;
+}
+
+void HttpTransactionWork::Arm(int timeoutMs, result onExpiry)
+{
+    Disarm();
+    m_expired = E_SUCCESS;
+    std::weak_ptr<HttpTransactionWork> weak = shared_from_this();
+    m_timer = Clock::Schedule(std::max(timeoutMs, 0), [weak, onExpiry] {
+        if (std::shared_ptr<HttpTransactionWork> self = weak.lock()) {
+            self->OnTimeout(onExpiry);
+        }
+    });
+    if (m_timer == 0) {
+        AppLogException("No time limit could be set for %s.", m_url.ConnectionKey().c_str());
+    }
+}
+
+void HttpTransactionWork::Disarm()
+{
+    if (m_timer != 0) {
+        Clock::Cancel(m_timer);
+        m_timer = 0;
+    }
+}
+
+void HttpTransactionWork::OnTimeout(result onExpiry)
+{
+    m_timer = 0;
+    if (!IsLive() || m_phase == Phase::Finished) {
+        return;
+    }
+    // Closing ends the pending step; its handler then reports the time-out
+    // from the event loop, like any other failure.
+    m_expired = onExpiry;
+    if (m_connection) {
+        m_connection->Close();
+    }
+}
+
+}}}  // namespace Osp::Net::Http

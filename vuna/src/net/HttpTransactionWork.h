@@ -1,0 +1,90 @@
+#pragma once
+// The network side of one submitted transaction: connect (or take an idle
+// connection), send, read the head, read the body piece by piece, and raise
+// the listener's events. Every step has its time limit on the platform clock.
+//
+// The transaction owns a share of this object and pending I/O handlers hold
+// the others, so it outlives whatever is in flight. The transaction clears the
+// back-pointer when it goes away (Detach); the session stops it when it goes
+// away (Cancel). After either, nothing is delivered.
+
+#include <memory>
+#include <string>
+
+#include "HttpUrl.h"
+#include "vuna/base/Clock.h"
+#include "vuna/base/Result.h"
+
+namespace Osp { namespace Net { namespace Http {
+
+class HttpConnection;
+class HttpConnectionPool;
+class HttpTransaction;
+class IHttpTransactionEventListener;
+class HttpSession;
+
+class HttpTransactionWork : public std::enable_shared_from_this<HttpTransactionWork> {
+public:
+    // Builds the request bytes from the transaction's request; the body is
+    // copied once, so the transaction's request stays readable.
+    // E_INVALID_ARG when the request has no valid URI.
+    static result Create(HttpTransaction& transaction, std::weak_ptr<HttpConnectionPool> pool,
+                         std::shared_ptr<HttpTransactionWork>& out);
+
+    HttpTransactionWork(HttpTransaction& transaction, std::weak_ptr<HttpConnectionPool> pool);
+    ~HttpTransactionWork();
+    HttpTransactionWork(const HttpTransactionWork&) = delete;
+    HttpTransactionWork& operator=(const HttpTransactionWork&) = delete;
+
+    // Queues the first step; nothing happens inside this call.
+    result Start();
+    void Cancel();
+    void Detach();
+
+private:
+    enum class Phase { Created, Connecting, Sending, AwaitingHead, ReadingBody, Finished };
+
+    void Begin();
+    void Connect(bool mayReuse);
+    void OnConnected(result r);
+    void Send();
+    void OnSent(result r);
+    void ReadHead();
+    void OnHead(result r);
+    void ReadBody();
+    void OnBody(result r);
+    bool RetryOnFreshConnection(result r);
+    void Complete();
+    void Fail(result r);
+
+    // Common start of every I/O completion: false when the work is over.
+    bool Resume(result& r);
+    void Arm(int timeoutMs, result onExpiry);
+    void Disarm();
+    void OnTimeout(result onExpiry);
+    bool IsLive() const { return !m_cancelled && m_pTransaction != nullptr; }
+    // Leaves the count of exchanges in flight, once.
+    void EndExchange();
+
+    template <typename Raise>
+    bool Deliver(Raise raise);
+
+    HttpTransaction* m_pTransaction;  // not owned; cleared by Detach
+    std::weak_ptr<HttpConnectionPool> m_pool;
+    HttpUrl m_url;
+    std::string m_head;
+    std::string m_body;
+    bool m_headRequest = false;
+    bool m_keepAlive = true;
+
+    Phase m_phase = Phase::Created;
+    std::unique_ptr<HttpConnection> m_connection;
+    bool m_reused = false;
+    bool m_retried = false;
+    bool m_cancelled = false;
+    Osp::Base::Runtime::Clock::TimerId m_timer = 0;
+    result m_expired = E_SUCCESS;  // the time-out that ended the pending step
+    bool m_inFlight = false;       // counted in HttpTraffic
+};
+
+}}}  // namespace Osp::Net::Http

@@ -1,0 +1,152 @@
+#include "vuna/ui/controls/Button.h"
+
+#include <algorithm>
+#include <new>
+
+#include "graphics/TextPainter.h"
+#include "ui/BitmapCopy.h"
+#include "ui/ScreenMetrics.h"
+
+namespace Osp { namespace Ui { namespace Controls {
+
+using Osp::Graphics::Canvas;
+using Osp::Graphics::Color;
+using Osp::Graphics::Point;
+using Osp::Graphics::Rectangle;
+
+namespace {
+
+const Color FACE(0xD6, 0xD9, 0xDE);
+const Color FACE_PRESSED(0x9A, 0xA3, 0xAF);
+const Color FACE_DISABLED(0xEC, 0xED, 0xEF);
+const Color BORDER(0x5A, 0x63, 0x70);
+const Color BORDER_DISABLED(0xB8, 0xBC, 0xC2);
+const Color TEXT(0x1A, 0x1A, 0x1A);
+const Color TEXT_DISABLED(0x9A, 0x9A, 0x9A);
+
+result Done(result r)
+{
+    SetLastResult(r);
+    return r;
+}
+
+}  // namespace
+
+Button::~Button() = default;
+
+result Button::Construct(const Rectangle& bounds, const Osp::Base::String& text)
+{
+    if (m_constructed) {
+        return Done(E_INVALID_STATE);
+    }
+    const result r = SetBounds(bounds);
+    if (IsFailed(r)) {
+        return Done(r);
+    }
+    m_text = text;
+    m_constructed = true;
+    return Done(E_SUCCESS);
+}
+
+result Button::SetNormalBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
+{
+    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
+    if (!copy) {
+        return Done(GetLastResult());
+    }
+    m_normal = std::move(copy);
+    return Done(E_SUCCESS);
+}
+
+result Button::SetPressedBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
+{
+    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
+    if (!copy) {
+        return Done(GetLastResult());
+    }
+    m_pressed = std::move(copy);
+    return Done(E_SUCCESS);
+}
+
+result Button::AddActionEventListener(IActionEventListener& listener)
+{
+    try {
+        if (std::find(m_actionListeners.begin(), m_actionListeners.end(), &listener) == m_actionListeners.end()) {
+            m_actionListeners.push_back(&listener);
+        }
+    } catch (const std::bad_alloc&) {
+        return Done(E_OUT_OF_MEMORY);
+    }
+    return Done(E_SUCCESS);
+}
+
+result Button::RemoveActionEventListener(IActionEventListener& listener)
+{
+    const auto it = std::find(m_actionListeners.begin(), m_actionListeners.end(), &listener);
+    if (it == m_actionListeners.end()) {
+        return Done(E_OBJ_NOT_FOUND);
+    }
+    m_actionListeners.erase(it);
+    return Done(E_SUCCESS);
+}
+
+void Button::Paint(Canvas& screen, const Point& origin)
+{
+    const Rectangle rect(origin, GetSize());
+    const ScreenMetrics& metrics = ScreenMetrics::Of(*this);
+    const bool enabled = IsEnabled();
+    const Osp::Graphics::Bitmap* pFace = m_isPressed && m_pressed ? m_pressed.get() : m_normal.get();
+    if (pFace != nullptr) {
+        screen.DrawBitmap(rect, *pFace);
+    } else {
+        const int arc = std::min(rect.height, 2 * metrics.padding + 4);
+        const Osp::Graphics::Dimension arcSize(arc, arc);
+        screen.FillRoundRectangle(!enabled ? FACE_DISABLED : m_isPressed ? FACE_PRESSED : FACE, rect, arcSize);
+        screen.SetForegroundColor(enabled ? BORDER : BORDER_DISABLED);
+        screen.SetLineWidth(metrics.padding >= 8 ? 2 : 1);
+        screen.DrawRoundRectangle(rect, arcSize);
+    }
+    if (!m_text.IsEmpty()) {
+        Osp::Graphics::TextStyle style;
+        style.sizePx = metrics.defaultTextSize;
+        style.bold = true;
+        style.color = enabled ? TEXT : TEXT_DISABLED;
+        style.horizontal = Osp::Graphics::TextAlign::Center;
+        style.vertical = Osp::Graphics::TextAlign::Center;
+        const Rectangle textArea(rect.x + metrics.padding / 2, rect.y, rect.width - metrics.padding, rect.height);
+        Osp::Graphics::TextPainter::Paint(screen, textArea, m_text, style, nullptr);
+    }
+    PaintLayer(screen, origin);
+}
+
+void Button::DispatchTouch(TouchStatus status, const Point& localPosition, const TouchEventInfo& info)
+{
+    bool raise = false;
+    if (status == TOUCH_PRESSED) {
+        m_isPressed = true;
+    } else if (status == TOUCH_RELEASED) {
+        raise = m_isPressed && IsEnabled() && Rectangle(0, 0, GetSize().width, GetSize().height).Contains(localPosition);
+        m_isPressed = false;
+    }
+    if (status == TOUCH_PRESSED || status == TOUCH_RELEASED) {
+        RequestRedraw(true);
+    }
+    Control::DispatchTouch(status, localPosition, info);
+    if (raise) {
+        RaiseAction();
+    }
+}
+
+void Button::RaiseAction()
+{
+    // Listeners may unregister one another while we walk.
+    const std::vector<IActionEventListener*> listeners = m_actionListeners;
+    const int actionId = m_actionId;
+    for (IActionEventListener* pListener : listeners) {
+        if (std::find(m_actionListeners.begin(), m_actionListeners.end(), pListener) != m_actionListeners.end()) {
+            pListener->OnActionPerformed(*this, actionId);
+        }
+    }
+}
+
+}}}  // namespace Osp::Ui::Controls

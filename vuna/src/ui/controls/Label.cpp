@@ -1,0 +1,78 @@
+#include "vuna/ui/controls/Label.h"
+
+#include "graphics/TextPainter.h"
+#include "ui/BitmapCopy.h"
+#include "ui/ScreenMetrics.h"
+
+namespace Osp { namespace Ui { namespace Controls {
+
+using Osp::Graphics::Canvas;
+using Osp::Graphics::Point;
+using Osp::Graphics::Rectangle;
+
+namespace {
+
+result Done(result r)
+{
+    SetLastResult(r);
+    return r;
+}
+
+}  // namespace
+
+Label::~Label() = default;
+
+result Label::Construct(const Rectangle& bounds, const Osp::Base::String& text)
+{
+    if (m_constructed) {
+        return Done(E_INVALID_STATE);
+    }
+    const result r = SetBounds(bounds);
+    if (IsFailed(r)) {
+        return Done(r);
+    }
+    m_text = text;
+    m_constructed = true;
+    return Done(E_SUCCESS);
+}
+
+void Label::SetTextConfig(int size, LabelTextStyle style)
+{
+    m_textSize = size > 0 ? size : 0;
+    m_textStyle = style;
+}
+
+result Label::SetBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
+{
+    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
+    if (!copy) {
+        return Done(GetLastResult());
+    }
+    m_background = std::move(copy);
+    return Done(E_SUCCESS);
+}
+
+void Label::Paint(Canvas& screen, const Point& origin)
+{
+    const Rectangle rect(origin, GetSize());
+    if (m_backgroundColor.GetAlpha() > 0) {
+        screen.FillRectangle(m_backgroundColor, rect);
+    }
+    if (m_background) {
+        screen.DrawBitmap(rect, *m_background);
+    }
+    if (!m_text.IsEmpty()) {
+        const ScreenMetrics& metrics = ScreenMetrics::Of(*this);
+        Osp::Graphics::TextStyle style;
+        style.sizePx = m_textSize > 0 ? m_textSize : metrics.defaultTextSize;
+        style.bold = m_textStyle == LABEL_TEXT_STYLE_BOLD;
+        style.italic = m_textStyle == LABEL_TEXT_STYLE_ITALIC;
+        style.color = m_textColor;
+        style.vertical = Osp::Graphics::TextAlign::Center;
+        const Rectangle textArea(rect.x + metrics.padding, rect.y, rect.width - 2 * metrics.padding, rect.height);
+        Osp::Graphics::TextPainter::Paint(screen, textArea, m_text, style, nullptr);
+    }
+    PaintLayer(screen, origin);
+}
+
+}}}  // namespace Osp::Ui::Controls

@@ -1,0 +1,110 @@
+#pragma once
+// A scripted HTTP/1.1 server on 127.0.0.1 that runs on the platform's event
+// loop, so that a test drives client and server from one thread. It parses
+// requests (head and Content-Length body), records them, and hands each one
+// to the test's handler, which answers with whatever bytes it likes, or not
+// at all. With a TLS context it serves https.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace boost { namespace asio { namespace ssl { class context; } } }
+
+namespace VunaTest {
+
+struct ReceivedRequest {
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string body;
+    int connection = -1;  // index of the connection, in accept order
+
+    // The value of the first field with this name (any case); empty when absent.
+    std::string Field(const std::string& name) const;
+    int CountFields(const std::string& name) const;
+};
+
+class TestHttpServer;
+
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+public:
+    ~ServerConnection();
+    // Writes after what is already queued.
+    void Send(const std::string& bytes);
+    // Closes gracefully once everything queued is written.
+    void Close();
+    // Aborts at once with a TCP reset; bytes not yet read by the peer may be lost.
+    void Reset();
+    int GetIndex() const { return m_index; }
+
+    struct Impl;  // the socket and its TLS layer
+
+private:
+    friend class TestHttpServer;
+    ServerConnection(TestHttpServer& server, int index);
+    void Begin();
+    void ReadRequest();
+    void OnHead(std::size_t headBytes);
+    void WriteNext();
+    void Shut(bool reset);
+
+    TestHttpServer* m_pServer;  // cleared when the server goes first
+    int m_index;
+    std::unique_ptr<Impl> m_impl;
+};
+
+struct TestServerOptions {
+    boost::asio::ssl::context* tls = nullptr;  // not owned; serve https with it
+    bool accept = true;          // false: listen but never accept
+    int backlog = 16;
+    bool readRequests = true;    // false: accept, then never read
+    int receiveBufferBytes = 0;  // small values make a client's large write stall
+};
+
+class TestHttpServer {
+public:
+    typedef std::function<void(ServerConnection&, const ReceivedRequest&)> Handler;
+    typedef std::function<void(ServerConnection&)> AcceptHandler;
+
+    explicit TestHttpServer(const TestServerOptions& options = TestServerOptions());
+    ~TestHttpServer();  // closes the listener and every connection
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int GetPort() const { return m_port; }
+    // "http://127.0.0.1:PORT" + path, or https with a TLS context; host
+    // replaces 127.0.0.1 when given.
+    std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;
+
+    // Answers each request; the default answers "200 OK" with body "ok".
+    void SetHandler(Handler handler) { m_handler = std::move(handler); }
+    void SetAcceptHandler(AcceptHandler handler) { m_acceptHandler = std::move(handler); }
+
+    const std::vector<ReceivedRequest>& GetRequests() const { return m_requests; }
+    int GetAcceptedCount() const { return static_cast<int>(m_connections.size()); }
+    // Connections whose peer closed, or that failed (a rejected TLS handshake).
+    int GetEndedCount() const { return m_ended; }
+    ServerConnection& GetConnection(int index) { return *m_connections.at(static_cast<std::size_t>(index)); }
+
+    // A complete response with a Content-Length body.
+    static std::string Response(int status, const std::string& body, const std::string& extraFields = "");
+
+private:
+    friend class ServerConnection;
+    void Accept();
+
+    struct Listener;
+    TestServerOptions m_options;
+    std::shared_ptr<Listener> m_listener;  // shared with the pending accept
+    int m_port = 0;
+    Handler m_handler;
+    AcceptHandler m_acceptHandler;
+    std::vector<std::shared_ptr<ServerConnection>> m_connections;
+    std::vector<ReceivedRequest> m_requests;
+    int m_ended = 0;
+};
+
+}  // namespace VunaTest
