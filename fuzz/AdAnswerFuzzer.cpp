@@ -15,7 +15,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "FuzzCheck.h"
-#include "NestingDepth.h"
+#include "XMLNestingDepth.h"
 #include "QEXBase64.h"
 #include "QEXUtil.h"
 #include "XMLUtil.h"
@@ -145,8 +145,8 @@ void WalkFrom(const xml_node<>* node, const std::vector<char>& document, bool de
 
 void WalkTree(const std::string& answer)
 {
-    const std::size_t nesting = NestingDepth(answer);
-    if (nesting > MAX_NESTING_DEPTH) {
+    const std::size_t nesting = Tavro::util::xml::NestingDepth(answer);
+    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH) {
         return;
     }
     std::vector<char> text(answer.begin(), answer.end());

@@ -16,6 +16,7 @@
 #include "QEXService.h"
 #include "QEXUtil.h"
 #include "Transaction.h"
+#include "XMLNestingDepth.h"
 #include "XMLUtil.h"
 #include "vuna/base/Integer.h"
 #include "vuna/base/Log.h"
@@ -36,10 +37,6 @@ const std::string CONFIG_CLOSE_TAG = "</HalVexQexConfig>";
 const std::string TIMER_CONFIG_OPEN_TAG = "<TimeIntervalToShowAd>";
 const std::string TIMER_CONFIG_CLOSE_TAG = "</TimeIntervalToShowAd>";
 
-// rapidxml parses nested elements recursively; a hostile answer nested this
-// deep would exhaust the stack, so such an answer gets no tree at all.
-const int MAX_XML_DEPTH = 200;
-
 // The text between the first open marker and the first close marker after it.
 bool Span(const std::string& data, const std::string& open, const std::string& close, std::string& out) {
     const std::size_t openPos = data.find(open);
@@ -55,16 +52,6 @@ bool Span(const std::string& data, const std::string& open, const std::string& c
     return true;
 }
 
-// The ad type code for an enAdType text; error when none matches exactly.
-EAdType AdTypeFromText(const std::string& text) {
-    for (int i = 0; i < 4; ++i) {
-        if (text == enAdType[i]) {
-            return static_cast<EAdType>(i + 1);
-        }
-    }
-    return error;
-}
-
 // The interval in seconds read by atoi's rules (leading blanks, optional
 // sign, digits), in milliseconds. A number beyond int, where atoi has no
 // defined result, and a product beyond int are clamped to int's range.
@@ -77,59 +64,6 @@ int IntervalMilliseconds(const std::string& text) {
         return INT_MIN;
     }
     return static_cast<int>(seconds * 1000);
-}
-
-// The end of the tag that starts at text[start]: its first '>' outside quoted
-// attribute values (they may hold '>' and "/>"), or npos.
-std::size_t TagEnd(const std::string& text, std::size_t start) {
-    char quote = 0;
-    for (std::size_t i = start + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-
-// Upper bound of the element nesting depth, counted without parsing.
-int NestingDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
-    std::size_t i = 0;
-    while ((i = text.find('<', i)) != std::string::npos) {
-        if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i = text.find("]]>", i);
-        } else if (text.compare(i, 4, "<!--") == 0) {
-            i = text.find("-->", i);
-        } else if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            i = text.find('>', i);
-        } else if (i + 1 < text.size() && text[i + 1] == '/') {
-            --depth;
-            i += 2;
-            continue;
-        } else {
-            const std::size_t end = TagEnd(text, i);
-            if (end == std::string::npos) {
-                break;
-            }
-            if (text[end - 1] != '/') {
-                deepest = std::max(deepest, ++depth);
-            }
-            i = end;
-        }
-        if (i == std::string::npos) {
-            break;
-        }
-        ++i;
-    }
-    return deepest;
 }
 
 }  // namespace
@@ -189,7 +123,9 @@ void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, 
     std::string typeText;
     std::string ignored;
     if (Span(data, OPEN_TAG, CLOSE_TAG, typeText)) {
-        adType = AdTypeFromText(typeText);
+        if (!AdTypeFromText(typeText, adType)) {
+            adType = error;
+        }
     } else if (Span(data, CONFIG_OPEN_TAG, CONFIG_CLOSE_TAG, ignored)) {
         adType = config;
     }
@@ -309,7 +245,7 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
     text.push_back('\0');
     std::unique_ptr<rapidxml::xml_document<>> document(new (std::nothrow) rapidxml::xml_document<>());
     rapidxml::xml_node<>* message = nullptr;
-    if (document != nullptr && NestingDepth(body) <= MAX_XML_DEPTH) {
+    if (document != nullptr && util::xml::NestingDepth(body) <= util::xml::MAX_NESTING_DEPTH) {
         try {
             document->parse<0>(text.data());
             message = util::xml::AdNodeAtPath(document.get(), "ad", "xhtml", "ilapresponse", "message");

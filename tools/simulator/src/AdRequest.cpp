@@ -1,24 +1,12 @@
 #include "AdRequest.h"
 
+#include "QueryString.h"
+
 namespace VunaSim {
 
 namespace {
 
 const char* const HIDDEN = "********";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -83,21 +71,11 @@ std::string AdRequest::Get(const std::string& name) const
 
 std::string AdRequest::GetDecoded(const std::string& name) const
 {
+    // The events show what the app meant; a value the server could not
+    // decode either is shown as it was sent.
     const std::string value = Get(name);
     std::string decoded;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            const int high = HexValue(value[i + 1]);
-            const int low = HexValue(value[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        decoded.push_back(value[i]);
-    }
-    return decoded;
+    return adserver::QueryString::PercentDecode(value, decoded) ? decoded : value;
 }
 
 }  // namespace VunaSim

@@ -1,6 +1,8 @@
-#include "NestingDepth.h"
+#include "XMLNestingDepth.h"
 
 #include <cstring>
+
+namespace Tavro { namespace util { namespace xml {
 
 namespace {
 
@@ -155,3 +157,5 @@ std::size_t NestingDepth(const std::string& text)
     }
     return deepest;
 }
+
+}}}  // namespace Tavro::util::xml

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace Tavro { namespace util { namespace xml {
+
 // Real answers nest seven elements deep.
 const std::size_t MAX_NESTING_DEPTH = 200;
 
@@ -16,3 +18,5 @@ const std::size_t MAX_NESTING_DEPTH = 200;
 // instructions and DOCTYPE are skipped as the parser skips them, and quoted
 // attribute values may hold any character.
 std::size_t NestingDepth(const std::string& text);
+
+}}}  // namespace Tavro::util::xml
