@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include "TestHttpServer.h"
 #include "base/VirtualTimeFixture.h"
 #include "vuna/base/ByteBuffer.h"
@@ -22,6 +24,18 @@
 #include "vuna/net/IHttpTransactionEventListener.h"
 
 namespace VunaTest {
+
+// A port on which nothing listens: bound, then given back.
+inline int FreePort()
+{
+    boost::asio::ip::tcp::acceptor acceptor(Osp::Base::Runtime::EventLoop::GetContext());
+    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
+    acceptor.open(endpoint.protocol());
+    acceptor.bind(endpoint);
+    const int port = acceptor.local_endpoint().port();
+    acceptor.close();
+    return port;
+}
 
 enum class HttpEventKind { Header, Read, Completed, Aborted, Cert, None };
 

@@ -76,9 +76,10 @@ TEST_F(HttpTrafficTest, CancelledAndFailedExchangesLeaveTheCount)
     stalled.reset();
     EXPECT_EQ(0u, HttpTraffic::GetExchangesInFlight());
 
-    // Nothing listens on port 1: the connection is refused.
+    // Nothing listens on a port just given back: the connection is refused.
     RecordingListener refused;
-    std::unique_ptr<HttpTransaction> failing = Submit(*m_session, "http://127.0.0.1:1/x", refused);
+    const std::string closedUrl = "http://127.0.0.1:" + std::to_string(FreePort()) + "/x";
+    std::unique_ptr<HttpTransaction> failing = Submit(*m_session, closedUrl, refused);
     EXPECT_EQ(1u, HttpTraffic::GetExchangesInFlight());
     ASSERT_TRUE(RunUntil([&refused] { return refused.IsFinished(); }));
     EXPECT_EQ(HttpEventKind::Aborted, refused.LastKind());

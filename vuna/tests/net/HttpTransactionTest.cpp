@@ -27,18 +27,6 @@ std::string Chunk(const std::string& bytes)
     return std::string(size) + "\r\n" + bytes + "\r\n";
 }
 
-// A port on which nothing listens: bound, then given back.
-int FreePort()
-{
-    boost::asio::ip::tcp::acceptor acceptor(EventLoop::GetContext());
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
-    acceptor.open(endpoint.protocol());
-    acceptor.bind(endpoint);
-    const int port = acceptor.local_endpoint().port();
-    acceptor.close();
-    return port;
-}
-
 class HttpTransactionTest : public HttpClientTest {
 protected:
     void TearDown() override
