@@ -166,6 +166,9 @@ private:
     bool StopTimer();
     void SendInternallyEndUserCheckinRequest(double latitude, double longitude, const std::string& keyword);
     void StartBannerPictureDownload(const std::string& address);
+    // Drops a banner picture download still under way, so that an earlier
+    // image ad's picture cannot arrive over a newer ad.
+    void CancelBannerPictureDownload();
 
     // Identity values.
     Osp::Base::DateTime GetDateTime();

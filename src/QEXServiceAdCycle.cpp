@@ -82,7 +82,7 @@ bool QEXService::StartTimer() {
         return false;
     }
     if (m_adTimerValueInPersistenceMode == -1 || m_adTimerValueInPersistenceMode > 0) {
-        return m_pTimer->Start(AD_TIMER_VALUE) == E_SUCCESS;
+        return m_pTimer->Start(std::max(AD_TIMER_VALUE, MIN_TIMER_INTERVAL_MS)) == E_SUCCESS;
     }
     if (m_adTimerValueInPersistenceMode == 0) {
         m_pTimer->Cancel();
@@ -198,6 +198,7 @@ void QEXService::PaintCurrentAd(PaintCause cause) {
     std::unique_ptr<Bitmap> pBlankPanel = MakeBlankBitmap(MaxBannerWidthLandscape, MaxBannerHeightLandscape);
 
     if (ad.m_responseType == halvex && ad.m_pBannerBmp != nullptr) {
+        CancelBannerPictureDownload();
         m_bShowBrowserButton = true;
         if (m_pBannerAdPanel != nullptr && m_pBannerAdImageLabel != nullptr) {
             if (pBlankPanel != nullptr) {
@@ -214,6 +215,7 @@ void QEXService::PaintCurrentAd(PaintCause cause) {
                                   m_EUCheckinReq != nullptr ? m_EUCheckinReq->m_reqLatitude : 0,
                                   m_EUCheckinReq != nullptr ? m_EUCheckinReq->m_reqLongitude : 0);
     } else if (ad.m_responseType == text) {
+        CancelBannerPictureDownload();
         m_bShowBrowserButton = true;
         if (m_pBannerAdPanel != nullptr && m_pBannerAdImageLabel != nullptr) {
             if (pBlankPanel != nullptr) {
@@ -292,7 +294,7 @@ void QEXService::StartBannerPictureDownload(const std::string& address) {
     }
     // A new decoder per picture: deleting the previous one cancels a download
     // that is still running, so an older picture cannot arrive after a newer.
-    delete m_pImageDecoder;
+    CancelBannerPictureDownload();
     m_pImageDecoder = new (std::nothrow) Osp::Media::Image();
     if (m_pImageDecoder == nullptr || IsFailed(m_pImageDecoder->Construct())) {
         AppLogException("Image decoder construction failed.");
@@ -304,6 +306,11 @@ void QEXService::StartBannerPictureDownload(const std::string& address) {
     if (IsFailed(r)) {
         AppLog("Image download could not start: %s", GetErrorMessage(r));
     }
+}
+
+void QEXService::CancelBannerPictureDownload() {
+    delete m_pImageDecoder;
+    m_pImageDecoder = nullptr;
 }
 
 // ---- Reports -------------------------------------------------------------
