@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Base64Encoder.h"
 #include "QEXUtil.h"
 #include "TestImageFolder.h"
 
@@ -14,33 +15,7 @@ namespace {
 
 using Tavro::QEXBase64;
 
-// A plain reference encoder, written separately from the decoder under test.
-std::string Encode(const std::string& bytes, bool pad = true)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (bytes.size() - i == 1) {
-        const unsigned v = (unsigned char)bytes[i] << 16;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += pad ? "==" : "";
-    } else if (bytes.size() - i == 2) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += pad ? "=" : "";
-    }
-    return out;
-}
+std::string Encode(const std::string& bytes, bool pad = true) { return TavroTest::Base64Encode(bytes, pad); }
 
 struct DecodeCase {
     const char* encoded;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base64Encoder.h"
 #include "http/TestHttpServer.h"
 
 namespace TavroTest {
@@ -70,34 +71,6 @@ inline std::string ImageAd(const std::string& pictureUrl, const std::string& alt
            "</alt><width>300</width><height>50</height><clickurl>" + clickUrl + "</clickurl></ad>";
 }
 
-inline std::string Base64(const std::string& bytes)
-{
-    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        out += ALPHABET[(v >> 18) & 63];
-        out += ALPHABET[(v >> 12) & 63];
-        out += ALPHABET[(v >> 6) & 63];
-        out += ALPHABET[v & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        out += ALPHABET[(v >> 18) & 63];
-        out += ALPHABET[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out += ALPHABET[(v >> 18) & 63];
-        out += ALPHABET[(v >> 12) & 63];
-        out += ALPHABET[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
-
 // The parts of a rich ad the service tests look at.
 struct HalvexAdContent {
     std::string campaignId = "1001";
@@ -122,7 +95,7 @@ inline std::string HalvexAd(const HalvexAdContent& c)
     out += "<storefront>" + cdata("storefrontid", c.storeFrontId) + cdata("name", "Test Roasters Market St") +
            cdata("phone", c.phone) + cdata("latitude", c.latitude) + cdata("longitude", c.longitude) + "</storefront>";
     if (!c.bannerPng.empty()) {
-        out += "<image><data>" + Base64(c.bannerPng) + "</data><type>1-banner</type></image>";
+        out += "<image><data>" + TavroTest::Base64Encode(c.bannerPng) + "</data><type>1-banner</type></image>";
     }
     out += "<callstoaction>";
     for (const auto& action : c.actions) {
