@@ -8,13 +8,13 @@ namespace {
 
 enum class Kind { Text, Latitude, Longitude, Screen, Clock, Flag };
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     Kind kind;
     std::string SimOptions::*text;  // for Kind::Text
 };
 
-const OptionSpec OPTIONS[] = {
+const OptionRule OPTIONS[] = {
     {"--server", Kind::Text, &SimOptions::serverUrl},
     {"--lat", Kind::Latitude, nullptr},
     {"--lon", Kind::Longitude, nullptr},
@@ -34,37 +34,37 @@ const OptionSpec OPTIONS[] = {
     {"--help", Kind::Flag, nullptr},
 };
 
-const OptionSpec* FindOption(const std::string& name)
+const OptionRule* FindOption(const std::string& name)
 {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (name == spec.name) {
-            return &spec;
+    for (const OptionRule& rule : OPTIONS) {
+        if (name == rule.name) {
+            return &rule;
         }
     }
     return nullptr;
 }
 
-bool Apply(const OptionSpec& spec, const std::string& value, SimOptions& options, std::string& error)
+bool Apply(const OptionRule& rule, const std::string& value, SimOptions& options, std::string& error)
 {
-    const std::string name = spec.name;
-    switch (spec.kind) {
+    const std::string name = rule.name;
+    switch (rule.kind) {
     case Kind::Text:
-        if (value.empty() && spec.text != &SimOptions::keyword) {
+        if (value.empty() && rule.text != &SimOptions::keyword) {
             error = name + " needs a value";
             return false;
         }
-        options.*spec.text = value;
+        options.*rule.text = value;
         return true;
     case Kind::Latitude:
     case Kind::Longitude: {
-        const double limit = spec.kind == Kind::Latitude ? 90.0 : 180.0;
+        const double limit = rule.kind == Kind::Latitude ? 90.0 : 180.0;
         double degrees = 0;
         if (!ParseDouble(value, degrees) || degrees < -limit || degrees > limit) {
             error = name + " takes degrees from " + std::to_string(static_cast<int>(-limit)) + " to " +
                     std::to_string(static_cast<int>(limit)) + ", not \"" + value + "\"";
             return false;
         }
-        (spec.kind == Kind::Latitude ? options.latitude : options.longitude) = degrees;
+        (rule.kind == Kind::Latitude ? options.latitude : options.longitude) = degrees;
         return true;
     }
     case Kind::Screen:
@@ -102,12 +102,12 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options
             name.erase(equals);
             hasInlineValue = true;
         }
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) {
+        const OptionRule* rule = FindOption(name);
+        if (rule == nullptr) {
             error = "unknown option \"" + args[i] + "\"";
             return false;
         }
-        if (spec->kind == Kind::Flag) {
+        if (rule->kind == Kind::Flag) {
             if (hasInlineValue) {
                 error = name + " takes no value";
                 return false;
@@ -119,7 +119,7 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options
             }
             value = args[++i];
         }
-        if (!Apply(*spec, value, options, error)) {
+        if (!Apply(*rule, value, options, error)) {
             return false;
         }
     }
