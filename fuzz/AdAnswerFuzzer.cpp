@@ -143,10 +143,17 @@ void WalkFrom(const xml_node<>* node, const std::vector<char>& document, bool de
     QEXUtil::GetHalvexAdStoreFrontidDataFromXML(node);
 }
 
+// The parser's recursion can be trusted with a text of at most this many
+// '<': no more elements can be open at once.
+const std::size_t MAX_TAGS_TO_PARSE_UNGUARDED = 2000;
+
 void WalkTree(const std::string& answer)
 {
     const std::size_t nesting = Tavro::util::xml::NestingDepth(answer);
-    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH) {
+    const bool readable = nesting != Tavro::util::xml::UNREADABLE_DEPTH;
+    const bool smallEnough =
+        static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '<')) <= MAX_TAGS_TO_PARSE_UNGUARDED;
+    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH && !smallEnough) {
         return;
     }
     std::vector<char> text(answer.begin(), answer.end());
@@ -155,11 +162,21 @@ void WalkTree(const std::string& answer)
     try {
         document.parse<0>(text.data());
     } catch (const rapidxml::parse_error&) {
+        // The scan reads as the parser does, so it saw the same error.
+        Require(!readable, "the parser refused a text NestingDepth read");
         return;  // an answer without pictures or actions
     } catch (const std::bad_alloc&) {
         return;
     }
-    Require(TreeDepth(&document) <= nesting, "the parser nested deeper than NestingDepth said");
+    Require(readable, "NestingDepth refused a text the parser reads");
+    // An element without children leaves no trace of its depth in the tree
+    // when it was written "<a></a>", so the scan may count one level more.
+    const std::size_t treeDepth = TreeDepth(&document);
+    Require(treeDepth <= nesting, "the parser nested deeper than NestingDepth said");
+    Require(nesting <= treeDepth + 1, "NestingDepth counted levels the parser never opened");
+    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH) {
+        return;  // the handler never parses it
+    }
 
     WalkFrom(Tavro::util::xml::AdNodeAtPath(&document, "ad", "xhtml", "ilapresponse", "message"), text, true);
 

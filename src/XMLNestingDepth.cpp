@@ -2,160 +2,281 @@
 
 #include <cstring>
 
+#include <rapidxml/rapidxml.hpp>
+
 namespace Tavro { namespace util { namespace xml {
 
 namespace {
 
-// Character classes as rapidxml's lookup tables define them.
-bool IsBlank(char c)
+// The parser's own character tables, so that the scan cannot read a name,
+// a blank or a digit differently from the parser.
+using Tables = rapidxml::internal::lookup_tables<0>;
+
+unsigned char Byte(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return static_cast<unsigned char>(c);
 }
 
-bool IsNameChar(char c)
+bool IsWhitespace(char c)
 {
-    return c != '\0' && !IsBlank(c) && c != '/' && c != '>' && c != '?';
+    return Tables::lookup_whitespace[Byte(c)] != 0;
+}
+
+bool IsNodeNameChar(char c)
+{
+    return Tables::lookup_node_name[Byte(c)] != 0;
 }
 
 bool IsAttributeNameChar(char c)
 {
-    return IsNameChar(c) && c != '!' && c != '"' && c != '<' && c != '=';
+    return Tables::lookup_attribute_name[Byte(c)] != 0;
 }
 
-void SkipBlanks(const char*& p)
-{
-    while (IsBlank(*p)) {
-        ++p;
-    }
-}
+// The highest code point a numeric reference may name.
+const unsigned long MAX_CODE_POINT = 0x10FFFF;
 
-// Moves p past the next terminator; false when there is none.
-bool SkipPast(const char*& p, const char* terminator)
-{
-    const char* found = std::strstr(p, terminator);
-    if (found == nullptr) {
-        return false;
-    }
-    p = found + std::strlen(terminator);
-    return true;
-}
+// Reads a text the way rapidxml's parse<0> does, without recursion and
+// without building anything. Each step returns false where the parser
+// would throw; the scan then stops, and the text counts as unreadable.
+class DepthScanner {
+public:
+    explicit DepthScanner(const char* text) : m_p(text) {}
 
-// After "<!DOCTYPE ": up to the '>' outside any brackets.
-bool SkipDoctype(const char*& p)
-{
-    while (*p != '>') {
-        if (*p == '\0') {
-            return false;
+    std::size_t Scan()
+    {
+        // A UTF-8 byte order mark is skipped at the very start only.
+        if (Byte(m_p[0]) == 0xEF && Byte(m_p[1]) == 0xBB && Byte(m_p[2]) == 0xBF) {
+            m_p += 3;
         }
-        if (*p++ == '[') {
-            for (int depth = 1; depth > 0; ++p) {
-                if (*p == '\0') {
-                    return false;
-                }
-                depth += *p == '[' ? 1 : *p == ']' ? -1 : 0;
+        for (;;) {
+            SkipWhitespace();
+            const bool readable = m_depth == 0 ? DocumentStep() : ContentStep();
+            if (!readable) {
+                return UNREADABLE_DEPTH;
+            }
+            if (m_depth == 0 && *m_p == '\0') {
+                return m_deepest;
             }
         }
     }
-    ++p;
-    return true;
-}
 
-// After '<' and the element's name: the attributes, each name = 'value' or
-// name = "value". False where the parser would give up.
-bool SkipAttributes(const char*& p)
-{
-    SkipBlanks(p);
-    while (IsAttributeNameChar(*p)) {
-        while (IsAttributeNameChar(*p)) {
-            ++p;
+private:
+    // Between the document's top-level nodes: only '<' may start one, and a
+    // closing tag there is an element without a name.
+    bool DocumentStep()
+    {
+        if (*m_p == '\0') {
+            return true;
         }
-        SkipBlanks(p);
-        if (*p++ != '=') {
+        if (*m_p != '<') {
             return false;
         }
-        SkipBlanks(p);
-        const char quote = *p++;
-        if (quote != '\'' && quote != '"') {
-            return false;
-        }
-        const char* end = std::strchr(p, quote);
-        if (end == nullptr) {
-            return false;
-        }
-        p = end + 1;
-        SkipBlanks(p);
+        ++m_p;
+        return Node();
     }
-    return true;
-}
+
+    // Inside an element: its closing tag, a child node, or character data.
+    bool ContentStep()
+    {
+        if (*m_p == '\0') {
+            return false;  // the element never closes
+        }
+        if (*m_p != '<') {
+            return CharacterData("<&");
+        }
+        if (m_p[1] == '/') {
+            // The parser does not compare the closing name with the open one.
+            m_p += 2;
+            SkipWhile(IsNodeNameChar);
+            SkipWhitespace();
+            if (*m_p != '>') {
+                return false;
+            }
+            ++m_p;
+            --m_depth;
+            return true;
+        }
+        ++m_p;
+        return Node();
+    }
+
+    // After '<': a processing instruction or declaration, a comment, CDATA,
+    // DOCTYPE, another "<!" node, or an element.
+    bool Node()
+    {
+        if (*m_p == '?') {
+            // "<?xml " and any other instruction both run to the first "?>".
+            ++m_p;
+            return SkipPast("?>");
+        }
+        if (*m_p == '!') {
+            if (m_p[1] == '-' && m_p[2] == '-') {
+                m_p += 3;
+                return SkipPast("-->");
+            }
+            if (std::strncmp(m_p + 1, "[CDATA[", 7) == 0) {
+                m_p += 8;
+                return SkipPast("]]>");
+            }
+            if (std::strncmp(m_p + 1, "DOCTYPE", 7) == 0 && IsWhitespace(m_p[8])) {
+                m_p += 9;
+                return SkipDoctype();
+            }
+            ++m_p;
+            return SkipPast(">");
+        }
+        return Element();
+    }
+
+    bool Element()
+    {
+        const char* name = m_p;
+        SkipWhile(IsNodeNameChar);
+        if (m_p == name) {
+            return false;
+        }
+        SkipWhitespace();
+        if (!Attributes()) {
+            return false;
+        }
+        if (*m_p == '>') {
+            ++m_p;
+            if (++m_depth > m_deepest) {
+                m_deepest = m_depth;
+            }
+            return true;
+        }
+        if (m_p[0] == '/' && m_p[1] == '>') {
+            m_p += 2;
+            return true;
+        }
+        return false;
+    }
+
+    // Each attribute is a name, '=', and a value in ' or " quotes; blanks may
+    // stand around the '='. A name may hold quotes.
+    bool Attributes()
+    {
+        while (IsAttributeNameChar(*m_p)) {
+            SkipWhile(IsAttributeNameChar);
+            SkipWhitespace();
+            if (*m_p != '=') {
+                return false;
+            }
+            ++m_p;
+            SkipWhitespace();
+            const char quote = *m_p;
+            if (quote != '\'' && quote != '"') {
+                return false;
+            }
+            ++m_p;
+            const char stops[] = {quote, '&', '\0'};
+            if (!CharacterData(stops) || *m_p != quote) {
+                return false;
+            }
+            ++m_p;
+            SkipWhitespace();
+        }
+        return true;
+    }
+
+    // Up to the first of stops (which hold '&') or the end of the text;
+    // each reference on the way is read as the parser reads it.
+    bool CharacterData(const char* stops)
+    {
+        for (;;) {
+            m_p += std::strcspn(m_p, stops);
+            if (*m_p != '&') {
+                return true;
+            }
+            if (!Reference()) {
+                return false;
+            }
+        }
+    }
+
+    // At '&'. Named references move on by their length; a numeric one must
+    // name a code point and end in ';'; anything else is a plain '&'.
+    bool Reference()
+    {
+        if (m_p[1] != '#') {
+            static const char* const NAMED[] = {"&amp;", "&apos;", "&quot;", "&gt;", "&lt;"};
+            for (const char* named : NAMED) {
+                const std::size_t length = std::strlen(named);
+                if (std::strncmp(m_p, named, length) == 0) {
+                    m_p += length;
+                    return true;
+                }
+            }
+            ++m_p;
+            return true;
+        }
+        // The parser reads hex digits in decimal references too, and lets an
+        // overlong number wrap around as unsigned long does.
+        const bool hex = m_p[2] == 'x';
+        m_p += hex ? 3 : 2;
+        unsigned long code = 0;
+        for (unsigned char digit; (digit = Tables::lookup_digits[Byte(*m_p)]) != 0xFF; ++m_p) {
+            code = code * (hex ? 16 : 10) + digit;
+        }
+        if (code > MAX_CODE_POINT || *m_p != ';') {
+            return false;
+        }
+        ++m_p;
+        return true;
+    }
+
+    // Past the first terminator; false when the text ends before it.
+    bool SkipPast(const char* terminator)
+    {
+        const char* found = std::strstr(m_p, terminator);
+        if (found == nullptr) {
+            return false;
+        }
+        m_p = found + std::strlen(terminator);
+        return true;
+    }
+
+    // After "<!DOCTYPE ": up to the '>' outside brackets, which nest.
+    bool SkipDoctype()
+    {
+        while (*m_p != '>') {
+            if (*m_p == '\0') {
+                return false;
+            }
+            if (*m_p++ != '[') {
+                continue;
+            }
+            for (int depth = 1; depth > 0; ++m_p) {
+                if (*m_p == '\0') {
+                    return false;
+                }
+                depth += *m_p == '[' ? 1 : *m_p == ']' ? -1 : 0;
+            }
+        }
+        ++m_p;
+        return true;
+    }
+
+    void SkipWhile(bool (*test)(char))
+    {
+        while (test(*m_p)) {
+            ++m_p;
+        }
+    }
+
+    void SkipWhitespace() { SkipWhile(IsWhitespace); }
+
+    const char* m_p;
+    std::size_t m_depth = 0;
+    std::size_t m_deepest = 0;
+};
 
 }  // namespace
 
 std::size_t NestingDepth(const std::string& text)
 {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    const char* p = text.c_str();
-    // Where the parser would stop with an error the scan stops too: what
-    // follows is never parsed. A closing tag at the top level, which the
-    // parser refuses, is not counted, so the scan never goes below zero.
-    while (*p != '\0') {
-        if (*p++ != '<') {
-            continue;  // text
-        }
-        if (*p == '/') {
-            // The closing name may hold '<' ("</a<b>" closes one element).
-            ++p;
-            while (IsNameChar(*p)) {
-                ++p;
-            }
-            SkipBlanks(p);
-            if (*p++ != '>') {
-                break;
-            }
-            depth = depth > 0 ? depth - 1 : 0;
-        } else if (*p == '?') {
-            ++p;  // "<?>" does not end itself
-            if (!SkipPast(p, "?>")) {
-                break;
-            }
-        } else if (*p == '!') {
-            bool complete;
-            if (p[1] == '-' && p[2] == '-') {
-                p += 3;
-                complete = SkipPast(p, "-->");
-            } else if (std::strncmp(p + 1, "[CDATA[", 7) == 0) {
-                p += 8;
-                complete = SkipPast(p, "]]>");
-            } else if (std::strncmp(p + 1, "DOCTYPE", 7) == 0 && IsBlank(p[8])) {
-                p += 9;
-                complete = SkipDoctype(p);
-            } else {
-                complete = SkipPast(p, ">");
-            }
-            if (!complete) {
-                break;
-            }
-        } else {
-            const char* name = p;
-            while (IsNameChar(*p)) {
-                ++p;
-            }
-            if (p == name || !SkipAttributes(p)) {
-                break;
-            }
-            if (*p == '>') {
-                ++p;
-                if (++depth > deepest) {
-                    deepest = depth;
-                }
-            } else if (p[0] == '/' && p[1] == '>') {
-                p += 2;
-            } else {
-                break;
-            }
-        }
-    }
-    return deepest;
+    return DepthScanner(text.c_str()).Scan();
 }
 
 }}}  // namespace Tavro::util::xml

@@ -669,6 +669,12 @@ TEST_F(QEXRequestHandlerTest, AnAnswerThatIsNoUsableTreeGivesNoPicturesAndNoActi
     // A tag's end hides inside an attribute value; every one still opens an element.
     HalvexAnswer nestedQuoted = full;
     nestedQuoted.beforeImages = Repeat("<n a=\"/>\">", 100000) + Repeat("</n>", 100000);
+    // 2.8 MB, under the body cap: a quote inside an attribute name once hid
+    // everything behind it from the nesting check.
+    HalvexAnswer nestedBehindQuotedName = full;
+    nestedBehindQuotedName.beforeImages = Repeat("<n>", 400000) + Repeat("</n>", 400000);
+    std::string quotedName = nestedBehindQuotedName.Xml();
+    quotedName.replace(quotedName.find("<xhtml>"), 7, "<xhtml ty\"e='q' a=\"1\">");
     HalvexAnswer garbage = full;
     garbage.beforeImages = RandomBytes(4 << 20, 11);
 
@@ -688,6 +694,7 @@ TEST_F(QEXRequestHandlerTest, AnAnswerThatIsNoUsableTreeGivesNoPicturesAndNoActi
          "Schuylkill Coffee"},
         {"elements nested 100000 deep", nested.Xml(), "Schuylkill Coffee"},
         {"elements nested 100000 deep behind quoted '/>'", nestedQuoted.Xml(), "Schuylkill Coffee"},
+        {"elements nested 400000 deep behind a quote in an attribute name", quotedName, "Schuylkill Coffee"},
         {"4 MiB of random bytes among the elements", garbage.Xml(), "Schuylkill Coffee"},
         {"4 MiB of random bytes and nothing else", RandomBytes(4 << 20, 13), ""},
     };

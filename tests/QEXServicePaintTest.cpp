@@ -242,4 +242,40 @@ TEST_F(QEXServicePaintTest, ServerFaultsKeepLastAdAndCycle)
     }
 }
 
+// An answer nested far deeper than any real one (behind a quote inside an
+// attribute name, which once hid it from the nesting check) would exhaust the
+// stack if it were parsed. It is a rich ad without picture: the banner keeps
+// what it had, and the next good ad is shown and reported.
+TEST_F(QEXServicePaintTest, HostileNestingNeitherCrashesNorStopsTheCycle)
+{
+    std::string hostile = "<ad type=\"halvex\"><xhtml ty\"e='q' a=\"1\"><ilapresponse><expirydate><![CDATA["
+                          "2099.12.31.23.59.59]]></expirydate><message>";
+    for (int i = 0; i < 400000; ++i) {
+        hostile += "<a>";
+    }
+    for (int i = 0; i < 400000; ++i) {
+        hostile += "</a>";
+    }
+    hostile += "</message></ilapresponse></xhtml></ad>";
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(TextAd("Before", "http://ads.test/before")));
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(hostile));
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(HalvexAd(RichAd())));
+    StartAdCycle();
+
+    ExpectCheckinAfter(30000);
+    EXPECT_EQ(halvex, CurrentAd().m_responseType);
+    EXPECT_EQ("", CurrentAd().m_clickActionResponseTypes);
+    EXPECT_EQ("Before", ContentText(m_app.pMainForm));
+    EXPECT_TRUE(Sent("enduseractions").empty());
+
+    ExpectCheckinAfter(30000);
+    EXPECT_EQ("halvex-banner.png", Identify(Content(m_app.pMainForm)->GetBackgroundBitmap()));
+    const std::vector<std::string> reports = Sent("enduseractions");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("IMPRESSION", Param(reports[0], "typ"));
+    EXPECT_EQ("1001", Param(reports[0], "cid"));
+    Settle();
+    EXPECT_EQ(1u, m_server->Received("enduseractions").size());
+}
+
 }  // namespace
