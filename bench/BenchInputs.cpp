@@ -74,7 +74,8 @@ void AppendImage(std::string& out, const std::string& base64, int width, int hei
 
 std::string HalvexAnswer(std::size_t answerBytes)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ad type=\"halvex\"><xhtml><ilapresponse><message>\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ad type=\"halvex\"><xhtml><ilapresponse><message>\n";
     out += "<campaign>";
     AppendCdataElement(out, "campaignid", "4711");
     AppendCdataElement(out, "advertisername", "Halvex Coffee Roasters");

@@ -18,10 +18,10 @@ using Tavro::QEXUtil;
 
 const std::size_t ANSWER_BYTES = 50 << 10;
 
-const char* const FIELDS[] = {"advertisername", "introtext", "mainmessagetext", "expirydate", "campaignid",
-                              "storefrontid",   "couponcode", "name",           "addr1",      "addr2",
-                              "addrcity",       "addrstate",  "addrzip",        "countrycode", "phone",
-                              "latitude",       "longitude"};
+const char* const FIELDS[] = {
+    "advertisername", "introtext",   "mainmessagetext", "expirydate", "campaignid", "storefrontid",
+    "couponcode",     "name",        "addr1",           "addr2",      "addrcity",   "addrstate",
+    "addrzip",        "countrycode", "phone",           "latitude",   "longitude"};
 const char* const ACTIONS[] = {"WAPURL", "WEBURL", "PHONECALL"};
 
 // The handler's ad type: the text between the first "<ad type=\"" and "\">".

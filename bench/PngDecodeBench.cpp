@@ -18,8 +18,8 @@ using Osp::Graphics::BitmapPixelFormat;
 
 void SetPixelRate(benchmark::State& state, int width, int height)
 {
-    state.counters["pixels"] = benchmark::Counter(static_cast<double>(width) * height,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The library's own path: the bytes are copied into a platform buffer and

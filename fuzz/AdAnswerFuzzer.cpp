@@ -15,9 +15,9 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "FuzzCheck.h"
-#include "XMLNestingDepth.h"
 #include "QEXBase64.h"
 #include "QEXUtil.h"
+#include "XMLNestingDepth.h"
 #include "XMLUtil.h"
 #include "vuna/base/Integer.h"
 #include "vuna/base/String.h"
@@ -28,10 +28,10 @@ namespace {
 using rapidxml::xml_node;
 using Tavro::QEXUtil;
 
-const char* const HALVEX_FIELDS[] = {"advertisername", "introtext", "mainmessagetext", "expirydate", "campaignid",
-                                     "storefrontid",   "couponcode", "name",           "addr1",      "addr2",
-                                     "addrcity",       "addrstate",  "addrzip",        "countrycode", "phone",
-                                     "latitude",       "longitude",  "enduserid"};
+const char* const HALVEX_FIELDS[] = {
+    "advertisername", "introtext",   "mainmessagetext", "expirydate", "campaignid", "storefrontid",
+    "couponcode",     "name",        "addr1",           "addr2",      "addrcity",   "addrstate",
+    "addrzip",        "countrycode", "phone",           "latitude",   "longitude",  "enduserid"};
 const char* const IMAGE_AD_FIELDS[] = {"url", "alt", "width", "height", "clickurl"};
 const char* const ACTION_TYPES[] = {"PHONECALL", "WEBURL", "WAPURL"};
 // The handler asks for image types 1 to 4; the digits around them are tried

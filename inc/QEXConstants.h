@@ -75,8 +75,8 @@ inline constexpr const char* enSizesTypeCode[18] = {
 
 // The text of action type v is entry v - 1; value 0 has no text.
 inline constexpr const char* enUserActionType[13] = {
-    "IMPRESSION", "LANDINGPAGE", "STOREINFO", "MAP",    "ROUTE",  "ARRIVAL", "COUPONCODE",
-    "USERSAVE",   "PHONECALL",   "WEBURL",    "WAPURL", "SMS",    "UNKNOWN",
+    "IMPRESSION", "LANDINGPAGE", "STOREINFO", "MAP",    "ROUTE", "ARRIVAL", "COUPONCODE",
+    "USERSAVE",   "PHONECALL",   "WEBURL",    "WAPURL", "SMS",   "UNKNOWN",
 };
 
 // The "a" parameter of a request: 0 check-in, 1 registration (unused), 2 action report.
@@ -95,8 +95,8 @@ inline constexpr const char* enAdType[4] = {"error", "text", "image", "halvex"};
 
 // Element names of a Halvex ad.
 inline constexpr const char* enHalvexXmlParserNodeNameParameterType[18] = {
-    "advertisername", "introtext", "mainmessagetext", "expirydate", "campaignid", "storefrontid",
-    "couponcode",     "name",      "addr1",           "addr2",      "addrcity",   "addrstate",
+    "advertisername", "introtext", "mainmessagetext", "expirydate", "campaignid",  "storefrontid",
+    "couponcode",     "name",      "addr1",           "addr2",      "addrcity",    "addrstate",
     "addrzip",        "phone",     "longitude",       "latitude",   "countrycode", "enduserid",
 };
 

@@ -56,9 +56,9 @@ public:
     QEXEndUserActionRequest() = default;
     ~QEXEndUserActionRequest() override;
 
-    void SetEndUserActionRequest(const std::string& campaignId, const std::string& storeFrontId,
-                                 std::int32_t endUserId, std::int32_t deviceType, double latitude, double longitude,
-                                 EUserActionType actionType, const std::string& timeStamp);
+    void SetEndUserActionRequest(const std::string& campaignId, const std::string& storeFrontId, std::int32_t endUserId,
+                                 std::int32_t deviceType, double latitude, double longitude, EUserActionType actionType,
+                                 const std::string& timeStamp);
 
     std::string m_campaignId;
     std::string m_storeFrontId;

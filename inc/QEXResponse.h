@@ -9,7 +9,9 @@
 
 #include "QEXConstants.h"
 
-namespace Osp { namespace Graphics { class Bitmap; } }
+namespace Osp { namespace Graphics {
+class Bitmap;
+}}  // namespace Osp::Graphics
 
 namespace Tavro {
 

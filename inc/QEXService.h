@@ -90,9 +90,9 @@ public:
     // Called by the library's own modules.
     void HandleEnduserCheckinResponse();
     void RestartTimer();
-    void SendEndUserActionResponse(const std::string& latitude, const std::string& longitude,
-                                   EUserActionType action, const std::string& campaignId,
-                                   const std::string& storeFrontId, double ReqLatitude, double ReqLongitude);
+    void SendEndUserActionResponse(const std::string& latitude, const std::string& longitude, EUserActionType action,
+                                   const std::string& campaignId, const std::string& storeFrontId, double ReqLatitude,
+                                   double ReqLongitude);
     void SendEndUserImpressionResponse(const std::string& latitude, const std::string& longitude,
                                        const std::string& campaignId, double ReqLatitude, double ReqLongitude);
     void SwitchView(int mode);
@@ -113,16 +113,18 @@ public:
     void OnTouchPressed(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
                         const Osp::Ui::TouchEventInfo& touchInfo) override;
     void OnTouchLongPressed(const Osp::Ui::Control&, const Osp::Graphics::Point&,
-                            const Osp::Ui::TouchEventInfo&) override {}
-    void OnTouchReleased(const Osp::Ui::Control&, const Osp::Graphics::Point&,
-                         const Osp::Ui::TouchEventInfo&) override {}
+                            const Osp::Ui::TouchEventInfo&) override
+    {}
+    void OnTouchReleased(const Osp::Ui::Control&, const Osp::Graphics::Point&, const Osp::Ui::TouchEventInfo&) override
+    {}
     void OnTouchMoved(const Osp::Ui::Control&, const Osp::Graphics::Point&, const Osp::Ui::TouchEventInfo&) override {}
     void OnTouchDoublePressed(const Osp::Ui::Control&, const Osp::Graphics::Point&,
-                              const Osp::Ui::TouchEventInfo&) override {}
-    void OnTouchFocusIn(const Osp::Ui::Control&, const Osp::Graphics::Point&,
-                        const Osp::Ui::TouchEventInfo&) override {}
-    void OnTouchFocusOut(const Osp::Ui::Control&, const Osp::Graphics::Point&,
-                         const Osp::Ui::TouchEventInfo&) override {}
+                              const Osp::Ui::TouchEventInfo&) override
+    {}
+    void OnTouchFocusIn(const Osp::Ui::Control&, const Osp::Graphics::Point&, const Osp::Ui::TouchEventInfo&) override
+    {}
+    void OnTouchFocusOut(const Osp::Ui::Control&, const Osp::Graphics::Point&, const Osp::Ui::TouchEventInfo&) override
+    {}
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
 
     // Read and written by the handlers and forms.
@@ -186,11 +188,11 @@ private:
     Osp::Locations::Coordinates m_currentLocation;
     Osp::Base::Collection::IList* m_pWaypoints = nullptr;  // owned; entries not owned
     bool m_bUseAppLocation = true;
-    Osp::Ui::Controls::Label* m_pBannerAdPanel = nullptr;        // belongs to the host form
-    Osp::Ui::Controls::Label* m_pBannerAdImageLabel = nullptr;   // belongs to the host form
-    Osp::Ui::Controls::Button* m_pBannerBrowserButton = nullptr; // belongs to the host form
+    Osp::Ui::Controls::Label* m_pBannerAdPanel = nullptr;         // belongs to the host form
+    Osp::Ui::Controls::Label* m_pBannerAdImageLabel = nullptr;    // belongs to the host form
+    Osp::Ui::Controls::Button* m_pBannerBrowserButton = nullptr;  // belongs to the host form
     bool m_bShowBrowserButton = false;
-    Osp::Graphics::Bitmap* m_pCurrentLocationBmp = nullptr;       // owned, as are the bitmaps below
+    Osp::Graphics::Bitmap* m_pCurrentLocationBmp = nullptr;  // owned, as are the bitmaps below
     Osp::Graphics::Bitmap* m_pStoreFrontBmp = nullptr;
     Osp::Graphics::Bitmap* m_pBrowerButtonNormalBmp = nullptr;
     Osp::Graphics::Bitmap* m_pBrowerButtonPressedBmp = nullptr;
@@ -206,7 +208,7 @@ private:
     QEXRequestHandler* m_pRequestHandler = nullptr;  // owned
     std::string m_pDeviceSerialNumber;
     std::string m_partnerName;
-    int m_adTimerValueInPersistenceMode = -1;       // -1 never set, 0 stopped, > 0 running
+    int m_adTimerValueInPersistenceMode = -1;         // -1 never set, 0 stopped, > 0 running
     Osp::Ui::Controls::Frame* m_pAppFrame = nullptr;  // the host's; not owned
     Osp::Ui::Controls::Form* m_pAppForm = nullptr;    // the host's; not owned
     int m_AdBannerX = 0;

@@ -19,8 +19,8 @@ std::string QuoteCommandLineArgument(const std::string& argument);
 //   <sdk>\IDE\jre\bin\java -jar <jar> <project path> <digit>
 // The java program, the jar and the project path are quoted as needed so that
 // a path with a space reaches the tool as one argument.
-std::string ComposeCommandLine(const std::string& sdkPath, const std::string& jarPath,
-                               const std::string& projectPath, BuildType type);
+std::string ComposeCommandLine(const std::string& sdkPath, const std::string& jarPath, const std::string& projectPath,
+                               BuildType type);
 
 // The summary printed before and after the tool runs; it shows the project
 // argument as given, not the resolved path.

@@ -14,8 +14,8 @@ std::optional<BuildType> ClassifyProjectSwitch(const std::string& argument);
 
 // The launcher's own arguments, as main validates them.
 struct LauncherArguments {
-  BuildType buildType;
-  std::string projectArgument;
+    BuildType buildType;
+    std::string projectArgument;
 };
 
 // argv[0] is the launcher's name. Exactly two arguments must follow: a switch

@@ -16,7 +16,8 @@ void QEXActionHandler::SendRequest(const std::string& requestType, const std::st
                                    int actionCount, const std::string& cid, const std::string& sid,
                                    const std::string& time, const std::string& clickActionType,
                                    const std::string& deviceNum, const std::string& partnerName, double ReqLatitude,
-                                   double ReqLongitude) {
+                                   double ReqLongitude)
+{
     const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
     if (pReq == nullptr) {
         return;
@@ -29,25 +30,29 @@ void QEXActionHandler::SendRequest(const std::string& requestType, const std::st
 void QEXActionHandler::SendImpressionResponse(const std::string& lat, const std::string& lon, int actionCount,
                                               const std::string& cid, const std::string& time,
                                               const std::string& deviceNum, const std::string& partnerName,
-                                              double ReqLatitude, double ReqLongitude) {
+                                              double ReqLatitude, double ReqLongitude)
+{
     const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
     if (pReq == nullptr) {
         return;
     }
-    SendImpressionNotification(lat, lon, actionCount, cid, time, deviceNum, pReq->m_clientName,
-                               pReq->m_clientPassword, pReq->m_url, partnerName, ReqLatitude, ReqLongitude);
+    SendImpressionNotification(lat, lon, actionCount, cid, time, deviceNum, pReq->m_clientName, pReq->m_clientPassword,
+                               pReq->m_url, partnerName, ReqLatitude, ReqLongitude);
 }
 
-void QEXActionHandler::TransactionCompleted(http::Transaction* transaction) {
+void QEXActionHandler::TransactionCompleted(http::Transaction* transaction)
+{
     QEXHttpEngine::TransactionCompleted(transaction);
 }
 
-void QEXActionHandler::TransactionFailed(http::Transaction* transaction, const std::string& reason) {
+void QEXActionHandler::TransactionFailed(http::Transaction* transaction, const std::string& reason)
+{
     AppLog("TransactionFailed");
     QEXHttpEngine::TransactionFailed(transaction, reason);
 }
 
-void QEXActionHandler::TransactionDataReceived(http::Transaction*, const std::string& data) {
+void QEXActionHandler::TransactionDataReceived(http::Transaction*, const std::string& data)
+{
     const std::string endUserId = QEXUtil::GetHalvexAdNodeDataFromXML(data, enHalvexXmlParserNodeNameParameterType[17]);
     if (endUserId.empty()) {
         AppLog("***** Failure Response Message *****");

@@ -19,9 +19,9 @@ public:
                      const std::string& cid, const std::string& sid, const std::string& time,
                      const std::string& clickActionType, const std::string& deviceNum, const std::string& partnerName,
                      double ReqLatitude, double ReqLongitude);
-    void SendImpressionResponse(const std::string& lat, const std::string& lon, int actionCount,
-                                const std::string& cid, const std::string& time, const std::string& deviceNum,
-                                const std::string& partnerName, double ReqLatitude, double ReqLongitude);
+    void SendImpressionResponse(const std::string& lat, const std::string& lon, int actionCount, const std::string& cid,
+                                const std::string& time, const std::string& deviceNum, const std::string& partnerName,
+                                double ReqLatitude, double ReqLongitude);
 
     void TransactionCompleted(http::Transaction* transaction) override;
     void TransactionFailed(http::Transaction* transaction, const std::string& reason) override;

@@ -106,9 +106,7 @@ void QEXHttpEngine::TransactionFailed(Transaction* /*transaction*/, const std::s
     m_pTransaction.reset();
 }
 
-void QEXHttpEngine::TransactionDataReceived(Transaction* /*transaction*/, const std::string& /*data*/)
-{
-}
+void QEXHttpEngine::TransactionDataReceived(Transaction* /*transaction*/, const std::string& /*data*/) {}
 
 void QEXHttpEngine::SendAdRequestHighRes(const std::string& keyword, double latitude, double longitude,
                                          const std::string& partnerName, const std::string& deviceSerialNumber,
@@ -145,21 +143,20 @@ void QEXHttpEngine::SendAdRequest(const char* format, const std::string& keyword
 }
 
 void QEXHttpEngine::SendClickNotification(const std::string& requestType, const std::string& latitude,
-                                          const std::string& longitude, int actionCount,
-                                          const std::string& campaignId, const std::string& storeFrontId,
-                                          const std::string& timeStamp, const std::string& actionType,
-                                          const std::string& deviceSerialNumber, const std::string& clientName,
-                                          const std::string& clientPassword, const std::string& serverAddress,
-                                          const std::string& partnerName, double requestLatitude,
-                                          double requestLongitude)
+                                          const std::string& longitude, int actionCount, const std::string& campaignId,
+                                          const std::string& storeFrontId, const std::string& timeStamp,
+                                          const std::string& actionType, const std::string& deviceSerialNumber,
+                                          const std::string& clientName, const std::string& clientPassword,
+                                          const std::string& serverAddress, const std::string& partnerName,
+                                          double requestLatitude, double requestLongitude)
 {
     Osp::Base::Log::AddSecret(clientPassword);
     try {
         const std::string url =
             boost::str(boost::format(HOST_CLICK_URI) % serverAddress % Encode(requestType) % Encode(longitude) %
-                       Encode(latitude) % actionCount % Encode(campaignId) % Encode(storeFrontId) %
-                       Encode(timeStamp) % Encode(actionType) % Encode(deviceSerialNumber) % Encode(clientName) %
-                       Encode(clientPassword) % Encode(partnerName) % requestLatitude % requestLongitude);
+                       Encode(latitude) % actionCount % Encode(campaignId) % Encode(storeFrontId) % Encode(timeStamp) %
+                       Encode(actionType) % Encode(deviceSerialNumber) % Encode(clientName) % Encode(clientPassword) %
+                       Encode(partnerName) % requestLatitude % requestLongitude);
         Send(url, serverAddress);
     } catch (const std::exception& e) {
         AppLogException("Building the action notification failed: %s", e.what());
@@ -175,11 +172,10 @@ void QEXHttpEngine::SendImpressionNotification(const std::string& latitude, cons
 {
     Osp::Base::Log::AddSecret(clientPassword);
     try {
-        const std::string url =
-            boost::str(boost::format(HOST_IMPRESSION_URI) % serverAddress % Encode(longitude) % Encode(latitude) %
-                       actionCount % Encode(campaignId) % Encode(timeStamp) % Encode(deviceSerialNumber) %
-                       Encode(clientName) % Encode(clientPassword) % Encode(partnerName) % requestLatitude %
-                       requestLongitude);
+        const std::string url = boost::str(boost::format(HOST_IMPRESSION_URI) % serverAddress % Encode(longitude) %
+                                           Encode(latitude) % actionCount % Encode(campaignId) % Encode(timeStamp) %
+                                           Encode(deviceSerialNumber) % Encode(clientName) % Encode(clientPassword) %
+                                           Encode(partnerName) % requestLatitude % requestLongitude);
         Send(url, serverAddress);
     } catch (const std::exception& e) {
         AppLogException("Building the impression notification failed: %s", e.what());

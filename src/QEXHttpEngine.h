@@ -54,14 +54,13 @@ public:
                                const std::string& storeFrontId, const std::string& timeStamp,
                                const std::string& actionType, const std::string& deviceSerialNumber,
                                const std::string& clientName, const std::string& clientPassword,
-                               const std::string& serverAddress, const std::string& partnerName,
-                               double requestLatitude, double requestLongitude);
+                               const std::string& serverAddress, const std::string& partnerName, double requestLatitude,
+                               double requestLongitude);
     void SendImpressionNotification(const std::string& latitude, const std::string& longitude, int actionCount,
                                     const std::string& campaignId, const std::string& timeStamp,
                                     const std::string& deviceSerialNumber, const std::string& clientName,
                                     const std::string& clientPassword, const std::string& serverAddress,
-                                    const std::string& partnerName, double requestLatitude,
-                                    double requestLongitude);
+                                    const std::string& partnerName, double requestLatitude, double requestLongitude);
     void SendConfigurationRequest(const std::string& clientName, const std::string& clientPassword,
                                   const std::string& serverAddress, const std::string& partnerName);
 
@@ -75,8 +74,8 @@ public:
 private:
     void SendAdRequest(const char* format, const std::string& keyword, double latitude, double longitude,
                        const std::string& partnerName, const std::string& deviceSerialNumber,
-                       const std::string& requestType, const std::string& clientName,
-                       const std::string& clientPassword, const std::string& serverAddress);
+                       const std::string& requestType, const std::string& clientName, const std::string& clientPassword,
+                       const std::string& serverAddress);
     void Send(const std::string& url, const std::string& serverAddress);
 
     bool m_bConnectionReady = false;

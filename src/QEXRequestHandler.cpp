@@ -38,7 +38,8 @@ const std::string TIMER_CONFIG_OPEN_TAG = "<TimeIntervalToShowAd>";
 const std::string TIMER_CONFIG_CLOSE_TAG = "</TimeIntervalToShowAd>";
 
 // The text between the first open marker and the first close marker after it.
-bool Span(const std::string& data, const std::string& open, const std::string& close, std::string& out) {
+bool Span(const std::string& data, const std::string& open, const std::string& close, std::string& out)
+{
     const std::size_t openPos = data.find(open);
     if (openPos == std::string::npos) {
         return false;
@@ -55,7 +56,8 @@ bool Span(const std::string& data, const std::string& open, const std::string& c
 // The interval in seconds read by atoi's rules (leading blanks, optional
 // sign, digits), in milliseconds. A number beyond int, where atoi has no
 // defined result, and a product beyond int are clamped to int's range.
-int IntervalMilliseconds(const std::string& text) {
+int IntervalMilliseconds(const std::string& text)
+{
     const long long seconds = std::strtoll(text.c_str(), nullptr, 10);  // saturates on overflow
     if (seconds > INT_MAX / 1000) {
         return INT_MAX;
@@ -73,7 +75,8 @@ QEXRequestHandler::QEXRequestHandler() : m_pQEXService(QEXService::getInstance()
 QEXRequestHandler::~QEXRequestHandler() = default;
 
 void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, double lon, const std::string& partnerName,
-                                    const std::string& deviceNum, const std::string& requestType) {
+                                    const std::string& deviceNum, const std::string& requestType)
+{
     const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
     if (pReq == nullptr) {
         return;
@@ -87,7 +90,8 @@ void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, doub
     }
 }
 
-void QEXRequestHandler::SendConfigRequest(const std::string& partnerName) {
+void QEXRequestHandler::SendConfigRequest(const std::string& partnerName)
+{
     const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
     if (pReq == nullptr) {
         return;
@@ -95,17 +99,20 @@ void QEXRequestHandler::SendConfigRequest(const std::string& partnerName) {
     SendConfigurationRequest(pReq->m_clientName, pReq->m_clientPassword, pReq->m_url, partnerName);
 }
 
-void QEXRequestHandler::TransactionCompleted(http::Transaction* transaction) {
+void QEXRequestHandler::TransactionCompleted(http::Transaction* transaction)
+{
     QEXHttpEngine::TransactionCompleted(transaction);
     m_pQEXService->HandleEnduserCheckinResponse();
 }
 
-void QEXRequestHandler::TransactionFailed(http::Transaction* transaction, const std::string& reason) {
+void QEXRequestHandler::TransactionFailed(http::Transaction* transaction, const std::string& reason)
+{
     AppLog("TransactionFailed");
     QEXHttpEngine::TransactionFailed(transaction, reason);
 }
 
-void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, const std::string& data) {
+void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, const std::string& data)
+{
     QEXEndUserCheckinResponse* pAd = m_pQEXService->m_pEUCheckinRes;
     if (pAd == nullptr) {
         return;
@@ -199,7 +206,8 @@ void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, 
     }
 }
 
-void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const std::string& data) {
+void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const std::string& data)
+{
     QEXEndUserCheckinResponse& ad = *m_pQEXService->m_pEUCheckinRes;
 
     struct Field {
@@ -227,7 +235,8 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
         {14, &QEXEndUserCheckinResponse::m_longitude, true},
     };
     for (const Field& field : fields) {
-        std::string value = QEXUtil::GetHalvexAdNodeDataFromXML(data, enHalvexXmlParserNodeNameParameterType[field.element]);
+        std::string value =
+            QEXUtil::GetHalvexAdNodeDataFromXML(data, enHalvexXmlParserNodeNameParameterType[field.element]);
         if (value.empty() && field.zeroWhenEmpty) {
             value = "0";
         }
@@ -271,6 +280,7 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
 }
 
 void QEXRequestHandler::OnImageDecodeUrlReceived(Osp::Media::RequestId, Osp::Graphics::Bitmap*, result, const String,
-                                                 const String) {}
+                                                 const String)
+{}
 
 }  // namespace Tavro

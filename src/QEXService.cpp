@@ -39,7 +39,8 @@ struct BuiltInBitmap {
 
 }  // namespace
 
-QEXService* QEXService::getInstance() {
+QEXService* QEXService::getInstance()
+{
     if (!instanceFlag) {
         m_pCurrQEXService = new (std::nothrow) QEXService();
         if (m_pCurrQEXService == nullptr) {
@@ -51,7 +52,8 @@ QEXService* QEXService::getInstance() {
     return m_pCurrQEXService;
 }
 
-bool QEXService::releaseInstance() {
+bool QEXService::releaseInstance()
+{
     if (!instanceFlag || m_pCurrQEXService == nullptr) {
         return false;
     }
@@ -61,20 +63,23 @@ bool QEXService::releaseInstance() {
     return true;
 }
 
-QEXService::QEXService() {
+QEXService::QEXService()
+{
     m_appLocation.Set(0, 0, 0);
     m_currentLocation.Set(0, 0, 0);
     SetResolutionConfiguration();
     AD_TIMER_VALUE = 60000;
 }
 
-QEXService::~QEXService() {
+QEXService::~QEXService()
+{
     ClearQEXService();
     // A configuration request still outstanding belongs to this instance only.
     configFlag = false;
 }
 
-void QEXService::SetResolutionConfiguration() {
+void QEXService::SetResolutionConfiguration()
+{
     int height = 0;
     Osp::App::Application* pApp = Osp::App::Application::GetInstance();
     Frame* pFrame = pApp != nullptr ? pApp->GetAppFrame() : nullptr;
@@ -91,7 +96,8 @@ void QEXService::SetResolutionConfiguration() {
 
 result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFrame, Form* pForm, double latitude,
                                double longitude, String appID, String clientName, String clientPassword, String url,
-                               String countryCode, String keyword, Point portraitLoc, Point landscapeLoc) {
+                               String countryCode, String keyword, Point portraitLoc, Point landscapeLoc)
+{
     if (pAdLocListener == nullptr && pFrame == nullptr && pForm == nullptr && clientName.IsEmpty() &&
         clientPassword.IsEmpty() && url.IsEmpty() && appID.IsEmpty() && countryCode.IsEmpty()) {
         return E_INVALID_ARG;
@@ -194,8 +200,8 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
     m_appLocation.Set(latitude, longitude, 0);
     m_currentLocation.Set(latitude, longitude, 0);
 
-    m_EUCheckinReq->SetCredentialData(clientNameUtf8, clientPasswordUtf8, urlUtf8, m_partnerName,
-                                      m_pDeviceSerialNumber, requestType);
+    m_EUCheckinReq->SetCredentialData(clientNameUtf8, clientPasswordUtf8, urlUtf8, m_partnerName, m_pDeviceSerialNumber,
+                                      requestType);
     m_EUCheckinReq->SetEndUserCheckinRequest(keywordUtf8, latitude, longitude);
 
     InitializeMap();
@@ -207,7 +213,8 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
     return bannerResult;
 }
 
-bool QEXService::InitializeMap() {
+bool QEXService::InitializeMap()
+{
     if (m_pAppForm == nullptr) {
         return false;
     }
@@ -217,7 +224,8 @@ bool QEXService::InitializeMap() {
     return false;
 }
 
-void QEXService::ClearQEXService() {
+void QEXService::ClearQEXService()
+{
     delete m_pTimer;
     m_pTimer = nullptr;
     delete m_pImageDecoder;

@@ -47,7 +47,8 @@ const int MIN_TIMER_INTERVAL_MS = 15000;
 const int MAX_PERSISTENCE_INTERVAL_MS = 120000;
 const int IMAGE_DOWNLOAD_TIMEOUT_MS = 100000;
 
-std::unique_ptr<Bitmap> MakeBlankBitmap(int width, int height) {
+std::unique_ptr<Bitmap> MakeBlankBitmap(int width, int height)
+{
     std::unique_ptr<Bitmap> pBitmap(new (std::nothrow) Bitmap());
     if (pBitmap == nullptr || IsFailed(pBitmap->Construct(Dimension(width, height), BITMAP_PIXEL_FORMAT_ARGB8888))) {
         return nullptr;
@@ -59,7 +60,8 @@ std::unique_ptr<Bitmap> MakeBlankBitmap(int width, int height) {
 
 // ---- Timer -------------------------------------------------------------
 
-bool QEXService::InitTimer() {
+bool QEXService::InitTimer()
+{
     m_pTimer = new (std::nothrow) Runtime::Timer();
     if (m_pTimer == nullptr) {
         AppLog("m_pTimer->Construct() is failed by %s\n", GetErrorMessage(E_OUT_OF_MEMORY));
@@ -77,7 +79,8 @@ bool QEXService::InitTimer() {
     return true;
 }
 
-bool QEXService::StartTimer() {
+bool QEXService::StartTimer()
+{
     if (m_pTimer == nullptr) {
         return false;
     }
@@ -90,14 +93,19 @@ bool QEXService::StartTimer() {
     return true;
 }
 
-bool QEXService::StopTimer() { return m_pTimer != nullptr && m_pTimer->Cancel() == E_SUCCESS; }
+bool QEXService::StopTimer()
+{
+    return m_pTimer != nullptr && m_pTimer->Cancel() == E_SUCCESS;
+}
 
-void QEXService::RestartTimer() {
+void QEXService::RestartTimer()
+{
     StopTimer();
     StartTimer();
 }
 
-void QEXService::OnTimerExpired(Runtime::Timer&) {
+void QEXService::OnTimerExpired(Runtime::Timer&)
+{
     const bool landingPageShown = m_pEUCheckinRes != nullptr && m_pEUCheckinRes->m_bIsLandingPageDrawn;
     if (!landingPageShown && m_pAppForm != nullptr && m_pAppForm->GetShowState() && m_pAppForm->IsEnabled() &&
         m_pAppForm->IsVisible()) {
@@ -121,7 +129,8 @@ void QEXService::OnTimerExpired(Runtime::Timer&) {
 
 // ---- Check-ins ---------------------------------------------------------
 
-void QEXService::SendEndUserCheckinRequest(double latitude, double longitude, String keyword) {
+void QEXService::SendEndUserCheckinRequest(double latitude, double longitude, String keyword)
+{
     if (m_pRequestHandler == nullptr || m_EUCheckinReq == nullptr) {
         AppLogException("The service is not set up; call Constructor first.");
         return;
@@ -139,7 +148,8 @@ void QEXService::SendEndUserCheckinRequest(double latitude, double longitude, St
                                    m_partnerName, m_pDeviceSerialNumber, enRequestType[0]);
 }
 
-bool QEXService::SetPersistenceMode(double latitude, double longitude, String keyword) {
+bool QEXService::SetPersistenceMode(double latitude, double longitude, String keyword)
+{
     if (m_EUCheckinReq == nullptr) {
         AppLogException("The service is not set up; call Constructor first.");
         return false;
@@ -151,7 +161,8 @@ bool QEXService::SetPersistenceMode(double latitude, double longitude, String ke
     return StartTimer();
 }
 
-void QEXService::SetPersistenceModeTimer(int valueInMilliSeconds) {
+void QEXService::SetPersistenceModeTimer(int valueInMilliSeconds)
+{
     if (valueInMilliSeconds == 0) {
         StopTimer();
         return;
@@ -167,12 +178,14 @@ void QEXService::SetPersistenceModeTimer(int valueInMilliSeconds) {
     }
 }
 
-bool QEXService::StopPersistenceMode() {
+bool QEXService::StopPersistenceMode()
+{
     SetPersistenceModeTimer(0);
     return true;
 }
 
-void QEXService::SendInternallyEndUserCheckinRequest(double latitude, double longitude, const std::string& keyword) {
+void QEXService::SendInternallyEndUserCheckinRequest(double latitude, double longitude, const std::string& keyword)
+{
     if (m_pRequestHandler == nullptr || m_EUCheckinReq == nullptr) {
         return;
     }
@@ -185,9 +198,13 @@ void QEXService::SendInternallyEndUserCheckinRequest(double latitude, double lon
 
 // ---- Showing an answer ---------------------------------------------------
 
-void QEXService::HandleEnduserCheckinResponse() { PaintCurrentAd(PaintCause::Answer); }
+void QEXService::HandleEnduserCheckinResponse()
+{
+    PaintCurrentAd(PaintCause::Answer);
+}
 
-void QEXService::PaintCurrentAd(PaintCause cause) {
+void QEXService::PaintCurrentAd(PaintCause cause)
+{
     if (m_pEUCheckinRes == nullptr) {
         return;
     }
@@ -259,8 +276,8 @@ void QEXService::PaintCurrentAd(PaintCause cause) {
     if (m_bShowBrowserButton && m_pBannerBrowserButton != nullptr && m_pBannerAdPanel != nullptr) {
         if (m_pBannerAdPanel->GetSize().width <= PORTRAIT_PANEL_MAX_WIDTH) {
             m_pBannerBrowserButton->SetBounds(m_AdBannerX + BannerButtonLocationPortraitX,
-                                              m_AdBannerY + BannerButtonLocationPortraitY,
-                                              MaxBannerButtonWidthPortrait, MaxBannerButtonHeightPortrait);
+                                              m_AdBannerY + BannerButtonLocationPortraitY, MaxBannerButtonWidthPortrait,
+                                              MaxBannerButtonHeightPortrait);
         } else {
             m_pBannerBrowserButton->SetBounds(m_AdBannerLandscapeX + BannerButtonLocationLandscapeX,
                                               m_AdBannerLandscapeY + BannerButtonLocationLandscapeY,
@@ -285,7 +302,8 @@ void QEXService::PaintCurrentAd(PaintCause cause) {
     }
 }
 
-void QEXService::StartBannerPictureDownload(const std::string& address) {
+void QEXService::StartBannerPictureDownload(const std::string& address)
+{
     String addressText;
     Utility::Uri uri;
     if (IsFailed(Utility::StringUtil::Utf8ToString(address, addressText)) || IsFailed(uri.SetUri(addressText))) {
@@ -301,14 +319,15 @@ void QEXService::StartBannerPictureDownload(const std::string& address) {
         return;
     }
     Osp::Media::RequestId requestId = 0;
-    result r = m_pImageDecoder->DecodeUrl(uri, BITMAP_PIXEL_FORMAT_ARGB8888, MaxBannerImageWidth,
-                                          MaxBannerImageHeight, requestId, *this, IMAGE_DOWNLOAD_TIMEOUT_MS);
+    result r = m_pImageDecoder->DecodeUrl(uri, BITMAP_PIXEL_FORMAT_ARGB8888, MaxBannerImageWidth, MaxBannerImageHeight,
+                                          requestId, *this, IMAGE_DOWNLOAD_TIMEOUT_MS);
     if (IsFailed(r)) {
         AppLog("Image download could not start: %s", GetErrorMessage(r));
     }
 }
 
-void QEXService::CancelBannerPictureDownload() {
+void QEXService::CancelBannerPictureDownload()
+{
     delete m_pImageDecoder;
     m_pImageDecoder = nullptr;
 }
@@ -317,7 +336,8 @@ void QEXService::CancelBannerPictureDownload() {
 
 void QEXService::SendEndUserActionResponse(const std::string& latitude, const std::string& longitude,
                                            EUserActionType action, const std::string& campaignId,
-                                           const std::string& storeFrontId, double ReqLatitude, double ReqLongitude) {
+                                           const std::string& storeFrontId, double ReqLatitude, double ReqLongitude)
+{
     if (m_pActionHandler == nullptr || action < IMPRESSION || action > UNKNOWN) {
         return;
     }
@@ -328,8 +348,8 @@ void QEXService::SendEndUserActionResponse(const std::string& latitude, const st
 }
 
 void QEXService::SendEndUserImpressionResponse(const std::string& latitude, const std::string& longitude,
-                                               const std::string& campaignId, double ReqLatitude,
-                                               double ReqLongitude) {
+                                               const std::string& campaignId, double ReqLatitude, double ReqLongitude)
+{
     if (m_pActionHandler == nullptr) {
         return;
     }
@@ -340,13 +360,15 @@ void QEXService::SendEndUserImpressionResponse(const std::string& latitude, cons
 
 // ---- Identity values -----------------------------------------------------
 
-DateTime QEXService::GetDateTime() {
+DateTime QEXService::GetDateTime()
+{
     DateTime now;
     Osp::System::SystemTime::GetCurrentTime(Osp::System::WALL_TIME, now);
     return now;
 }
 
-std::string QEXService::GetTimeStamp() {
+std::string QEXService::GetTimeStamp()
+{
     const DateTime now = GetDateTime();
     String stamp;
     stamp.Format(TIME_STAMP_MAX_LENGTH, TIME_STAMP, now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(),
@@ -354,7 +376,8 @@ std::string QEXService::GetTimeStamp() {
     return StringToUTF8(stamp);
 }
 
-std::string QEXService::GetDeviceSerialNumber() {
+std::string QEXService::GetDeviceSerialNumber()
+{
     String imei;
     if (Osp::System::SystemInfo::GetValue(L"IMEI", imei) == E_SUCCESS) {
         m_pDeviceSerialNumber = StringToUTF8(imei);
@@ -364,7 +387,8 @@ std::string QEXService::GetDeviceSerialNumber() {
     return m_pDeviceSerialNumber;
 }
 
-std::string QEXService::GetPartnerName() {
+std::string QEXService::GetPartnerName()
+{
     Osp::App::Application* pApp = Osp::App::Application::GetInstance();
     String appId;
     Utility::StringUtil::Utf8ToString(m_appID, appId);
@@ -376,7 +400,8 @@ std::string QEXService::GetPartnerName() {
     return StringToUTF8(partner);
 }
 
-std::string QEXService::StringToUTF8(const String& src) {
+std::string QEXService::StringToUTF8(const String& src)
+{
     if (src.IsEmpty()) {
         return "";
     }

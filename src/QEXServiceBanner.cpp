@@ -25,16 +25,20 @@ const Color BANNER_BACKGROUND(70, 95, 119, 255);
 // The button waits off screen until an ad needs it.
 const int HIDDEN_BUTTON_POSITION = 810;
 
-bool IsLandscapeCornerSet(int x, int y) { return x >= 0 || y >= 0; }
+bool IsLandscapeCornerSet(int x, int y)
+{
+    return x >= 0 || y >= 0;
+}
 
 }  // namespace
 
-bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanner, result& lastResult) {
+bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanner, result& lastResult)
+{
     Label* pPanel = new (std::nothrow) Label();
-    lastResult = pPanel != nullptr
-                     ? pPanel->Construct(Rectangle(corner.x, corner.y, MaxBannerWidthPortrait, MaxBannerHeightPortrait),
-                                         L"")
-                     : E_FAILURE;
+    lastResult =
+        pPanel != nullptr
+            ? pPanel->Construct(Rectangle(corner.x, corner.y, MaxBannerWidthPortrait, MaxBannerHeightPortrait), L"")
+            : E_FAILURE;
     if (IsFailed(lastResult)) {
         delete pPanel;
         AppLogException("Ad Banner construction failed\n ");
@@ -49,12 +53,11 @@ bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanne
     pForm->AddControl(*pPanel);
 
     Label* pContent = new (std::nothrow) Label();
-    lastResult = pContent != nullptr
-                     ? pContent->Construct(Rectangle(corner.x + BannerImageStartLocationPortraitX,
-                                                     corner.y + BannerImageStartLocationPortraitY,
-                                                     MaxBannerImageWidth, MaxBannerImageHeight),
-                                           L"")
-                     : E_FAILURE;
+    lastResult = pContent != nullptr ? pContent->Construct(Rectangle(corner.x + BannerImageStartLocationPortraitX,
+                                                                     corner.y + BannerImageStartLocationPortraitY,
+                                                                     MaxBannerImageWidth, MaxBannerImageHeight),
+                                                           L"")
+                                     : E_FAILURE;
     if (IsFailed(lastResult)) {
         delete pContent;
         AppLogException("Ad Banner construction failed\n ");
@@ -101,7 +104,8 @@ bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanne
     return true;
 }
 
-bool QEXService::AddFormForAdBanner(Form* pForm) {
+bool QEXService::AddFormForAdBanner(Form* pForm)
+{
     if (pForm == nullptr) {
         return false;
     }
@@ -116,7 +120,8 @@ bool QEXService::AddFormForAdBanner(Form* pForm) {
     return true;
 }
 
-bool QEXService::SwitchForm(Form* pForm) {
+bool QEXService::SwitchForm(Form* pForm)
+{
     if (pForm == nullptr) {
         return false;
     }
@@ -131,15 +136,20 @@ bool QEXService::SwitchForm(Form* pForm) {
     return true;
 }
 
-void QEXService::OnTouchPressed(const Control&, const Point&, const TouchEventInfo&) { OnBannerTouched(); }
+void QEXService::OnTouchPressed(const Control&, const Point&, const TouchEventInfo&)
+{
+    OnBannerTouched();
+}
 
-void QEXService::OnActionPerformed(const Control&, int actionId) {
+void QEXService::OnActionPerformed(const Control&, int actionId)
+{
     if (actionId == AD_BANNER_BROWSER_BUTTON) {
         OnBannerTouched();
     }
 }
 
-void QEXService::OnBannerTouched() {
+void QEXService::OnBannerTouched()
+{
     if (m_pEUCheckinRes == nullptr) {
         return;
     }
@@ -164,7 +174,8 @@ void QEXService::OnBannerTouched() {
     }
 }
 
-void QEXService::OnOrientationChanged(const Control&, OrientationStatus orientationStatus) {
+void QEXService::OnOrientationChanged(const Control&, OrientationStatus orientationStatus)
+{
     if (m_pBannerAdPanel == nullptr || m_pBannerAdImageLabel == nullptr) {
         return;  // a form without banner controls
     }
@@ -181,8 +192,8 @@ void QEXService::OnOrientationChanged(const Control&, OrientationStatus orientat
         }
         if (m_bShowBrowserButton && m_pBannerBrowserButton != nullptr) {
             m_pBannerBrowserButton->SetBounds(m_AdBannerX + BannerButtonLocationPortraitX,
-                                              m_AdBannerY + BannerButtonLocationPortraitY,
-                                              MaxBannerButtonWidthPortrait, MaxBannerButtonHeightPortrait);
+                                              m_AdBannerY + BannerButtonLocationPortraitY, MaxBannerButtonWidthPortrait,
+                                              MaxBannerButtonHeightPortrait);
         }
     } else if (orientationStatus == ORIENTATION_STATUS_LANDSCAPE ||
                orientationStatus == ORIENTATION_STATUS_LANDSCAPE_REVERSE) {
@@ -205,8 +216,8 @@ void QEXService::OnOrientationChanged(const Control&, OrientationStatus orientat
     }
 }
 
-void QEXService::OnImageDecodeUrlReceived(Osp::Media::RequestId, Bitmap* pBitmap, result r, const String,
-                                          const String) {
+void QEXService::OnImageDecodeUrlReceived(Osp::Media::RequestId, Bitmap* pBitmap, result r, const String, const String)
+{
     if (IsFailed(r) || pBitmap == nullptr) {
         AppLog("Banner picture download failed: %s", GetErrorMessage(r));
         return;  // the banner keeps what it shows

@@ -19,7 +19,8 @@ namespace Tavro {
 namespace {
 
 // Starts an application control with the given argument texts.
-void StartAppControl(const wchar_t* appControlId, const std::vector<String>& arguments) {
+void StartAppControl(const wchar_t* appControlId, const std::vector<String>& arguments)
+{
     Collection::ArrayList list;
     list.Construct(10);
     for (const String& argument : arguments) {
@@ -34,7 +35,8 @@ void StartAppControl(const wchar_t* appControlId, const std::vector<String>& arg
 
 }  // namespace
 
-bool QEXService::InitializeUIForms() {
+bool QEXService::InitializeUIForms()
+{
     // The library's own screens (landing page, coupon, maps, maneuvers) are
     // not part of this build yet: a rich ad's banner opens nothing.
     AppLogException("Creating new PromoPageForm failed.");
@@ -42,17 +44,20 @@ bool QEXService::InitializeUIForms() {
     return false;
 }
 
-bool QEXService::RemoveUIForm() {
+bool QEXService::RemoveUIForm()
+{
     // No library screen has been put on the frame (see InitializeUIForms).
     return true;
 }
 
-bool QEXService::InitializeBrowserForm() {
+bool QEXService::InitializeBrowserForm()
+{
     SwitchView(WEBVIEWER_MODE);
     return true;
 }
 
-void QEXService::SwitchView(int mode) {
+void QEXService::SwitchView(int mode)
+{
     switch (mode) {
     case WEBVIEWER_MODE: {
         std::string url = "url:";
@@ -87,19 +92,21 @@ void QEXService::SwitchView(int mode) {
     }
 }
 
-result QEXService::LaunchBrowser(std::string& url) {
+result QEXService::LaunchBrowser(std::string& url)
+{
     String address;
     Utility::StringUtil::Utf8ToString(url, address);
     StartAppControl(APPCONTROL_BROWSER, {address});
     return E_SUCCESS;
 }
 
-void QEXService::MakeVoiceCall() {
+void QEXService::MakeVoiceCall()
+{
     if (m_pEUCheckinRes == nullptr) {
         return;
     }
     const std::string& phone = !m_pEUCheckinRes->m_addressPhone.empty() ? m_pEUCheckinRes->m_addressPhone
-                                                                         : m_pEUCheckinRes->m_actionTypePhoneCall;
+                                                                        : m_pEUCheckinRes->m_actionTypePhoneCall;
     String number(L"tel:");
     for (char c : phone) {
         if (c >= '0' && c <= '9') {
@@ -109,7 +116,8 @@ void QEXService::MakeVoiceCall() {
     StartAppControl(APPCONTROL_CALL, {number, String(L"type:voice")});
 }
 
-void QEXService::ClearCurrentRouteData() {
+void QEXService::ClearCurrentRouteData()
+{
     // No route is ever calculated in this build (no route provider).
 }
 

@@ -217,8 +217,8 @@ std::string QEXUtil::GetHalvexAdStoreFrontidDataFromXML(const xml_node<>* node)
 const char* QEXUtil::GetHalvexImageDataFromXML(const xml_node<>* node, int imageType)
 {
     static const char EMPTY_TEXT[] = "";
-    for (const xml_node<>* imageNode = AdNodeAtPath(node, "image");
-         imageNode != nullptr && NameIs(imageNode, "image"); imageNode = NextSiblingElement(imageNode)) {
+    for (const xml_node<>* imageNode = AdNodeAtPath(node, "image"); imageNode != nullptr && NameIs(imageNode, "image");
+         imageNode = NextSiblingElement(imageNode)) {
         if (ImageTypeOf(imageNode) != imageType) {
             continue;
         }

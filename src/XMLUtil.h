@@ -57,22 +57,21 @@ inline rapidxml::xml_node<>* AdNodeAtPath(const rapidxml::xml_node<>* node, cons
 }
 
 inline rapidxml::xml_node<>* AdNodeAtPath(const rapidxml::xml_node<>* node, const char* name1, const char* name2,
-                                          const char* name3, const char* name4, const char* name5,
-                                          const char* name6)
+                                          const char* name3, const char* name4, const char* name5, const char* name6)
 {
     return AdNodeAtPath(AdNodeAtPath(node, name1), name2, name3, name4, name5, name6);
 }
 
 inline rapidxml::xml_node<>* AdNodeAtPath(const rapidxml::xml_node<>* node, const char* name1, const char* name2,
-                                          const char* name3, const char* name4, const char* name5,
-                                          const char* name6, const char* name7)
+                                          const char* name3, const char* name4, const char* name5, const char* name6,
+                                          const char* name7)
 {
     return AdNodeAtPath(AdNodeAtPath(node, name1), name2, name3, name4, name5, name6, name7);
 }
 
 inline rapidxml::xml_node<>* AdNodeAtPath(const rapidxml::xml_node<>* node, const char* name1, const char* name2,
-                                          const char* name3, const char* name4, const char* name5,
-                                          const char* name6, const char* name7, const char* name8)
+                                          const char* name3, const char* name4, const char* name5, const char* name6,
+                                          const char* name7, const char* name8)
 {
     return AdNodeAtPath(AdNodeAtPath(node, name1), name2, name3, name4, name5, name6, name7, name8);
 }

@@ -156,8 +156,7 @@ protected:
         return targets;
     }
 
-    std::string m_configAnswer =
-        "<HalVexQexConfig><TimeIntervalToShowAd>60</TimeIntervalToShowAd></HalVexQexConfig>";
+    std::string m_configAnswer = "<HalVexQexConfig><TimeIntervalToShowAd>60</TimeIntervalToShowAd></HalVexQexConfig>";
     std::string m_checkinAnswer = "<ad type=\"error\"><message>nothing here</message></ad>";
     std::string m_actionAnswer = "<enduseractions><enduserid><![CDATA[eu-1]]></enduserid></enduseractions>";
     // Exchanges of these kinds wait in m_held instead of being answered.

@@ -55,8 +55,8 @@ protected:
 
     void Report(const std::string& action, const std::string& campaign)
     {
-        m_handler->SendRequest("enduseractions", "39.9515", "-75.1605", 1, campaign, "sf-1", STAMP, action,
-                               "device-1", "partner", 40.5, -75.25);
+        m_handler->SendRequest("enduseractions", "39.9515", "-75.1605", 1, campaign, "sf-1", STAMP, action, "device-1",
+                               "partner", 40.5, -75.25);
     }
     // The address the handler's session was built for, "" without a session.
     std::string SessionAddress() const
@@ -169,7 +169,8 @@ TEST_F(QEXActionHandlerTest, ANewReportReplacesARunningOneAndLeavesTheCheckInAlo
                                : campaign == "41"       ? "<rejected/>"
                                                         : m_actionAnswer);
     }
-    ASSERT_TRUE(RunUntil([&] { return !checkins.GetCurrentTransaction() && !m_handler->GetCurrentTransaction() && Idle(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !checkins.GetCurrentTransaction() && !m_handler->GetCurrentTransaction() && Idle(); }));
     TavroTest::DrainEventLoop();
 
     EXPECT_EQ(std::vector<std::string>{}, HandlerLog(capture)) << "the dropped report's answer was checked";

@@ -15,7 +15,10 @@ namespace {
 
 using Tavro::QEXBase64;
 
-std::string Encode(const std::string& bytes, bool pad = true) { return TavroTest::Base64Encode(bytes, pad); }
+std::string Encode(const std::string& bytes, bool pad = true)
+{
+    return TavroTest::Base64Encode(bytes, pad);
+}
 
 struct DecodeCase {
     const char* encoded;
@@ -25,8 +28,13 @@ struct DecodeCase {
 TEST(QEXBase64Test, Rfc4648Vectors)
 {
     const DecodeCase cases[] = {
-        {"", ""},         {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
-        {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zm9vYg==", "foob"},
+        {"Zm9vYmE=", "fooba"},
+        {"Zm9vYmFy", "foobar"},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(c.decoded, QEXBase64::base64_decode(c.encoded)) << c.encoded;
@@ -53,13 +61,9 @@ TEST(QEXBase64Test, PaddingIsOptionalAndBlanksAreSkipped)
 TEST(QEXBase64Test, DecodingStopsAtPaddingOrAForeignCharacter)
 {
     const DecodeCase cases[] = {
-        {"Zm9vYmFy=Zm9v", "foobar"},
-        {"Zg==Zm9v", "f"},
-        {"Zm9v*YmFy", "foo"},
+        {"Zm9vYmFy=Zm9v", "foobar"}, {"Zg==Zm9v", "f"}, {"Zm9v*YmFy", "foo"},
         {"Zm9-YmFy", "fo"},  // the URL-safe alphabet is not accepted
-        {"Zm9v\xc3\xa9YmFy", "foo"},
-        {"<html>", ""},
-        {"=", ""},
+        {"Zm9v\xc3\xa9YmFy", "foo"}, {"<html>", ""},    {"=", ""},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(c.decoded, QEXBase64::base64_decode(c.encoded)) << c.encoded;
@@ -125,8 +129,8 @@ TEST_F(QEXBase64PictureTest, PngRoundTripsThroughTheLibraryEncoder)
 TEST_F(QEXBase64PictureTest, PngEncodedByCoreutilsDecodes)
 {
     // base64(1) wraps its output at 76 columns.
-    const std::string command = "base64 '" + m_folder.FilePath("picture.png") + "' > '" +
-                                m_folder.FilePath("picture.b64") + "'";
+    const std::string command =
+        "base64 '" + m_folder.FilePath("picture.png") + "' > '" + m_folder.FilePath("picture.b64") + "'";
     ASSERT_EQ(0, std::system(command.c_str()));
     const std::vector<char> text = m_folder.Read("picture.b64");
     const std::string wrapped(text.begin(), text.end());
@@ -144,10 +148,10 @@ TEST_F(QEXBase64PictureTest, TextThatIsNoBase64PngDecodesToNoPicture)
         "<html><body>404 Not Found</body></html>",
         "====",
         "%%%%%%%%",
-        m_png,                                              // raw bytes instead of Base64
-        encoded.substr(0, encoded.size() / 2),              // cut short
+        m_png,                                             // raw bytes instead of Base64
+        encoded.substr(0, encoded.size() / 2),             // cut short
         encoded.substr(0, 40) + "*" + encoded.substr(40),  // a foreign character inside
-        encoded.substr(4),                                  // misaligned start
+        encoded.substr(4),                                 // misaligned start
         Encode("just some text that is not a picture"),
     };
     for (const std::string& text : cases) {

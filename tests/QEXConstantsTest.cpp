@@ -11,9 +11,9 @@ namespace {
 TEST(QEXConstantsTest, SizeCodeTextsFollowEnumeratorOrder)
 {
     const ESizesTypeCode codes[] = {
-        SmallIntroIcon,   MediumIntroIcon,   LargeIntroIcon,   XLargeIntroIcon,   SmallBanner,       MediumBanner,
-        LargeBanner,      XLargeBanner,      SmallMainImage,   MediumMainImage,   LargeMainImage,    XLargeMainImage,
-        SmallCouponImage, MediumCouponImage, LargeCouponImage, XLargeCouponImage, IntroAudio,        MainAudio,
+        SmallIntroIcon,   MediumIntroIcon,   LargeIntroIcon,   XLargeIntroIcon,   SmallBanner,    MediumBanner,
+        LargeBanner,      XLargeBanner,      SmallMainImage,   MediumMainImage,   LargeMainImage, XLargeMainImage,
+        SmallCouponImage, MediumCouponImage, LargeCouponImage, XLargeCouponImage, IntroAudio,     MainAudio,
     };
     static_assert(sizeof(codes) / sizeof(codes[0]) == sizeof(enSizesTypeCode) / sizeof(enSizesTypeCode[0]),
                   "one text per size code");
@@ -31,9 +31,9 @@ TEST(QEXConstantsTest, ActionTypeTextIsEntryValueMinusOne)
         EUserActionType type;
         const char* text;
     } cases[] = {
-        {IMPRESSION, "IMPRESSION"}, {LANDINGPAGE, "LANDINGPAGE"}, {STOREINFO, "STOREINFO"}, {MAP, "MAP"},
+        {IMPRESSION, "IMPRESSION"}, {LANDINGPAGE, "LANDINGPAGE"}, {STOREINFO, "STOREINFO"},   {MAP, "MAP"},
         {ROUTE, "ROUTE"},           {ARRIVAL, "ARRIVAL"},         {COUPONCODE, "COUPONCODE"}, {USERSAVE, "USERSAVE"},
-        {PHONECALL, "PHONECALL"},   {WEBURL, "WEBURL"},           {WAPURL, "WAPURL"},       {SMS, "SMS"},
+        {PHONECALL, "PHONECALL"},   {WEBURL, "WEBURL"},           {WAPURL, "WAPURL"},         {SMS, "SMS"},
         {UNKNOWN, "UNKNOWN"},
     };
     static_assert(sizeof(enUserActionType) / sizeof(enUserActionType[0]) == 13, "no text for value 0");
@@ -84,7 +84,7 @@ TEST(QEXConstantsTest, AdTypeTextMustMatchExactly)
 TEST(QEXConstantsTest, ElementNameTablesHoldDistinctNames)
 {
     const std::set<std::string> halvexNames(std::begin(enHalvexXmlParserNodeNameParameterType),
-                                       std::end(enHalvexXmlParserNodeNameParameterType));
+                                            std::end(enHalvexXmlParserNodeNameParameterType));
     EXPECT_EQ(18u, halvexNames.size());
     const std::set<std::string> imageAd(std::begin(enImageAdNodeNameParameterType),
                                         std::end(enImageAdNodeNameParameterType));

@@ -89,7 +89,10 @@ protected:
         m_engine->SendAdRequestHighRes(keyword, 40.5, -75.25, PARTNER, SERIAL, CHECKIN, CLIENT, PASSWORD, server);
     }
 
-    bool RunToEnd() { return RunUntil([this] { return m_engine->Finished(); }); }
+    bool RunToEnd()
+    {
+        return RunUntil([this] { return m_engine->Finished(); });
+    }
 
     std::unique_ptr<RecordingEngine> m_engine{new RecordingEngine()};
 };
@@ -134,7 +137,9 @@ TEST_F(QEXHttpEngineTest, EachRequestFillsItsLayout)
          "&typ=IMPRESSION&prm=here&deviceSerialNum=356938035643809&clientName=acme&clientPassword=secret"
          "&partnerName=tavro&lat_req=-33.868800&lon_req=151.209300"},
         {"configuration",
-         [](QEXHttpEngine& e, const std::string& server) { e.SendConfigurationRequest(CLIENT, PASSWORD, server, PARTNER); },
+         [](QEXHttpEngine& e, const std::string& server) {
+             e.SendConfigurationRequest(CLIENT, PASSWORD, server, PARTNER);
+         },
          "/rest/ad/xml?a=sdkconfigxml&clientName=acme&clientPassword=secret&partnerName=tavro"},
     };
     for (const UrlCase& c : cases) {
@@ -262,9 +267,8 @@ TEST_F(QEXHttpEngineTest, CompletionAndOrdinaryFailuresReleaseTheCurrentTransact
 TEST_F(QEXHttpEngineTest, AReplacedRunningTransactionReportsNothing)
 {
     std::vector<std::shared_ptr<TestHttpServer::Exchange>> held;
-    m_server->SetHandler([&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-        held.push_back(exchange);
-    });
+    m_server->SetHandler(
+        [&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { held.push_back(exchange); });
     SendAd("slow", m_server->GetAddress());
     WeakPtrBase slow;
     slow.InitWeak(m_engine->GetCurrentTransaction().get());
@@ -285,9 +289,8 @@ TEST_F(QEXHttpEngineTest, AReplacedRunningTransactionReportsNothing)
 TEST_F(QEXHttpEngineTest, DestroyingTheEngineWhileARequestRunsIsSafe)
 {
     std::vector<std::shared_ptr<TestHttpServer::Exchange>> held;
-    m_server->SetHandler([&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-        held.push_back(exchange);
-    });
+    m_server->SetHandler(
+        [&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { held.push_back(exchange); });
     SendAd(KEYWORD, m_server->GetAddress());
     ASSERT_TRUE(RunUntil([&held] { return held.size() == 1; }));
 
@@ -309,27 +312,38 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
 {
     const int timeoutMs = HttpSettings().responseTimeoutMs;
     const MisbehaviourCase cases[] = {
-        {"never answers", [](const std::shared_ptr<TestHttpServer::Exchange>&) {}, [] {}, timeoutMs + 1,
+        {"never answers",
+         [](const std::shared_ptr<TestHttpServer::Exchange>&) {},
+         [] {},
+         timeoutMs + 1,
          {"failed: There was no response."}},
         {"stalls in the body",
          [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
              exchange->Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
          },
-         [] {}, timeoutMs + 1, {"failed: There was no response."}},
+         [] {},
+         timeoutMs + 1,
+         {"failed: There was no response."}},
         {"resets in the body",
          [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
              exchange->Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
              exchange->Reset();
          },
-         [] {}, 0, {"failed: The network connection has been reset."}},
+         [] {},
+         0,
+         {"failed: The network connection has been reset."}},
         {"sends more than the cap",
          [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
              exchange->Respond(200, std::string(4096, 'x'));
          },
-         [] { HttpSettings::Get().maxBodyBytes = 1024; }, 0, {"failed: Insufficient memory."}},
+         [] { HttpSettings::Get().maxBodyBytes = 1024; },
+         0,
+         {"failed: Insufficient memory."}},
         {"answers 500",
-         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { exchange->Respond(500, "trouble"); }, [] {},
-         0, {"data: trouble", "completed"}},
+         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { exchange->Respond(500, "trouble"); },
+         [] {},
+         0,
+         {"data: trouble", "completed"}},
     };
     for (const MisbehaviourCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,16 +410,16 @@ TEST_F(QEXHttpEngineTest, ThePasswordNeverReachesTheLog)
 
 TEST_F(QEXHttpEngineTest, TestUrlsFollowTheRequestLayouts)
 {
-    const std::string ad = boost::str(boost::format(HOST_AD_URI_HIGH_RES) % "http://127.0.0.1:8080" % "coffee" %
-                                      40.5 % -75.25 % "tavrotest" % "000000000000000" % "endusercheckin" %
-                                      "testclient" % "testpass");
+    const std::string ad =
+        boost::str(boost::format(HOST_AD_URI_HIGH_RES) % "http://127.0.0.1:8080" % "coffee" % 40.5 % -75.25 %
+                   "tavrotest" % "000000000000000" % "endusercheckin" % "testclient" % "testpass");
     EXPECT_EQ(ad, HOST_TEST_AD_URI);
     EXPECT_STREQ(HOST_AD_URI_HIGH_RES, HOST_AD_URI);
 
-    const std::string click = boost::str(boost::format(HOST_CLICK_URI) % "http://127.0.0.1:8080" % "enduseractions" %
-                                         "-75.250000" % "40.500000" % 1 % "1001" % "2001" % "2011.04.03.17.08.52" %
-                                         "IMPRESSION" % "000000000000000" % "testclient" % "testpass" % "tavrotest" %
-                                         0.0 % 0.0);
+    const std::string click =
+        boost::str(boost::format(HOST_CLICK_URI) % "http://127.0.0.1:8080" % "enduseractions" % "-75.250000" %
+                   "40.500000" % 1 % "1001" % "2001" % "2011.04.03.17.08.52" % "IMPRESSION" % "000000000000000" %
+                   "testclient" % "testpass" % "tavrotest" % 0.0 % 0.0);
     EXPECT_EQ(click.substr(0, click.find("&lat_req=")), HOST_TEST_CLICK_URI);
 }
 

@@ -149,12 +149,15 @@ std::string ImageAnswer(const std::string& width)
 // then the pictures, then the offered actions, all under ad/xhtml/ilapresponse/message.
 struct HalvexAnswer {
     std::vector<std::pair<std::string, std::string>> fields = {
-        {"campaignid", "42"},          {"advertisername", "Schuylkill Coffee"}, {"introtext", "Fresh roast"},
-        {"mainmessagetext", "Free pastry"}, {"expirydate", FUTURE},          {"couponcode", "PHILLY-LATTE"},
-        {"storefrontid", "sf-1"},      {"name", "Market Street"},               {"addr1", "1200 Market St"},
-        {"addr2", "Suite 4"},          {"addrcity", "Philadelphia"},            {"addrstate", "PA"},
-        {"addrzip", "19107"},          {"countrycode", "US"},                   {"phone", "+12155550134"},
-        {"latitude", "39.951500"},     {"longitude", "-75.160500"},
+        {"campaignid", "42"},         {"advertisername", "Schuylkill Coffee"},
+        {"introtext", "Fresh roast"}, {"mainmessagetext", "Free pastry"},
+        {"expirydate", FUTURE},       {"couponcode", "PHILLY-LATTE"},
+        {"storefrontid", "sf-1"},     {"name", "Market Street"},
+        {"addr1", "1200 Market St"},  {"addr2", "Suite 4"},
+        {"addrcity", "Philadelphia"}, {"addrstate", "PA"},
+        {"addrzip", "19107"},         {"countrycode", "US"},
+        {"phone", "+12155550134"},    {"latitude", "39.951500"},
+        {"longitude", "-75.160500"},
     };
     std::vector<std::pair<std::string, std::string>> images;  // type text, Base64 data
     std::vector<std::pair<std::string, std::string>> actions = {
@@ -235,7 +238,9 @@ Lines AnswerLog(const LogCapture& capture)
     Lines lines;
     for (const LogEntry& entry : capture.Entries()) {
         if (entry.function.find("QEXRequestHandler::TransactionDataReceived") != std::string::npos) {
-            const char* level = entry.level == LogLevel::Debug ? "debug: " : entry.level == LogLevel::Info ? "info: " : "exception: ";
+            const char* level = entry.level == LogLevel::Debug  ? "debug: "
+                                : entry.level == LogLevel::Info ? "info: "
+                                                                : "exception: ";
             lines.push_back(level + entry.message);
         }
     }
@@ -389,8 +394,11 @@ TEST_F(QEXRequestHandlerTest, EachAnswerIsClassifiedAndStoredAsItsKindRequires)
 
     const AnswerCase cases[] = {
         {"text ad", TextAnswer("Hello", "http://example.com/hello"), {"info: text Ads.\n"}, textHello, KEEP},
-        {"text ad without text", "<ad type=\"text\"><clickurl>http://example.com/</clickurl></ad>",
-         {"info: text Ads.\n"}, {}, KEEP},
+        {"text ad without text",
+         "<ad type=\"text\"><clickurl>http://example.com/</clickurl></ad>",
+         {"info: text Ads.\n"},
+         {},
+         KEEP},
         {"unknown ad type", "<ad type=\"video\"><text>Hello</text></ad>", noAds, {}, KEEP},
         {"ad types are case-sensitive", "<ad type=\"Text\"><text>Hello</text></ad>", noAds, {}, KEEP},
         {"error ad", "<ad type=\"error\"><message>none</message></ad>", noAds, {}, KEEP},
@@ -399,44 +407,81 @@ TEST_F(QEXRequestHandlerTest, EachAnswerIsClassifiedAndStoredAsItsKindRequires)
         {"ad type marker wins over a configuration",
          "<ad type=\"text\"><text>Hello</text><clickurl>http://example.com/hello</clickurl>"
          "<HalVexQexConfig><TimeIntervalToShowAd>5</TimeIntervalToShowAd></HalVexQexConfig></ad>",
-         {"info: text Ads.\n"}, textHello, KEEP},
+         {"info: text Ads.\n"},
+         textHello,
+         KEEP},
         {"unterminated ad type marker falls back to the configuration",
          "<ad type=\"text><HalVexQexConfig><TimeIntervalToShowAd>45</TimeIntervalToShowAd></HalVexQexConfig>",
-         {"info: Ad Configuration.\n", "debug: TimerValue-[45]"}, {{"m_responseType", "5"}}, 45000},
+         {"info: Ad Configuration.\n", "debug: TimerValue-[45]"},
+         {{"m_responseType", "5"}},
+         45000},
         {"single-quoted ad type is no marker", "<ad type='text'><text>Hello</text></ad>", noAds, {}, KEEP},
-        {"configuration of 30 seconds", ConfigAnswer("30"), {"info: Ad Configuration.\n", "debug: TimerValue-[30]"},
-         {{"m_responseType", "5"}}, 30000},
-        {"configuration read as atoi reads it", ConfigAnswer("  42s"),
-         {"info: Ad Configuration.\n", "debug: TimerValue-[  42s]"}, {{"m_responseType", "5"}}, 42000},
-        {"non-numeric interval", ConfigAnswer("soon"), {"info: Ad Configuration.\n", "debug: TimerValue-[soon]"},
-         {{"m_responseType", "5"}}, 0},
-        {"interval beyond int", ConfigAnswer("99999999999999999999"),
-         {"info: Ad Configuration.\n", "debug: TimerValue-[99999999999999999999]"}, {{"m_responseType", "5"}},
+        {"configuration of 30 seconds",
+         ConfigAnswer("30"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[30]"},
+         {{"m_responseType", "5"}},
+         30000},
+        {"configuration read as atoi reads it",
+         ConfigAnswer("  42s"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[  42s]"},
+         {{"m_responseType", "5"}},
+         42000},
+        {"non-numeric interval",
+         ConfigAnswer("soon"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[soon]"},
+         {{"m_responseType", "5"}},
+         0},
+        {"interval beyond int",
+         ConfigAnswer("99999999999999999999"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[99999999999999999999]"},
+         {{"m_responseType", "5"}},
          INT_MAX},
-        {"interval in milliseconds beyond int", ConfigAnswer("2147484"),
-         {"info: Ad Configuration.\n", "debug: TimerValue-[2147484]"}, {{"m_responseType", "5"}}, INT_MAX},
-        {"negative interval beyond int", ConfigAnswer("-99999999999999999999"),
-         {"info: Ad Configuration.\n", "debug: TimerValue-[-99999999999999999999]"}, {{"m_responseType", "5"}},
+        {"interval in milliseconds beyond int",
+         ConfigAnswer("2147484"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[2147484]"},
+         {{"m_responseType", "5"}},
+         INT_MAX},
+        {"negative interval beyond int",
+         ConfigAnswer("-99999999999999999999"),
+         {"info: Ad Configuration.\n", "debug: TimerValue-[-99999999999999999999]"},
+         {{"m_responseType", "5"}},
          INT_MIN},
-        {"configuration without interval", "<HalVexQexConfig><Other>1</Other></HalVexQexConfig>", configLog,
-         {{"m_responseType", "5"}}, KEEP},
+        {"configuration without interval",
+         "<HalVexQexConfig><Other>1</Other></HalVexQexConfig>",
+         configLog,
+         {{"m_responseType", "5"}},
+         KEEP},
         {"image ad", ImageAnswer("300"), {"info: image Ads.\n"}, imageStored, KEEP},
-        {"image ad with a width that is no number", ImageAnswer("wide"), {"info: image Ads.\n"},
-         With(imageStored, {{"m_imageAdWidth", "0"}}), KEEP},
+        {"image ad with a width that is no number",
+         ImageAnswer("wide"),
+         {"info: image Ads.\n"},
+         With(imageStored, {{"m_imageAdWidth", "0"}}),
+         KEEP},
         {"halvex ad", HalvexAnswer().Xml(), {"info: halvex Ads.\n"}, HalvexStored(), KEEP},
-        {"halvex ad with a WAP address", withWap.Xml(), {"info: halvex Ads.\n"},
-         With(HalvexStored(), {{"m_AdWapURL", "http://wap.coffee.example.com/m"}, {"m_bIsUsingWAPUrl", "true"},
+        {"halvex ad with a WAP address",
+         withWap.Xml(),
+         {"info: halvex Ads.\n"},
+         With(HalvexStored(), {{"m_AdWapURL", "http://wap.coffee.example.com/m"},
+                               {"m_bIsUsingWAPUrl", "true"},
                                {"m_clickActionResponseTypes", "PHONECALL , WEBURL , MAP , WAPURL , "}}),
          KEEP},
-        {"halvex ad without store-front id and position", noStore.Xml(), {"info: halvex Ads.\n"},
-         With(HalvexStored(), {{"m_storeFrontId", "0"}, {"m_latitude", "0"}, {"m_longitude", "0"}}), KEEP},
+        {"halvex ad without store-front id and position",
+         noStore.Xml(),
+         {"info: halvex Ads.\n"},
+         With(HalvexStored(), {{"m_storeFrontId", "0"}, {"m_latitude", "0"}, {"m_longitude", "0"}}),
+         KEEP},
         {"expired halvex ad", HalvexAnswer().Set("expirydate", PAST).Xml(), halvexExpired, {}, KEEP},
         {"halvex ad without expiry", HalvexAnswer().Without("expirydate").Xml(), halvexExpired, {}, KEEP},
         {"halvex ad without ilapresponse",
          "<ad type=\"halvex\"><xhtml><campaignid><![CDATA[42]]></campaignid></xhtml></ad>",
-         {"info: halvex Ads.\n", "info: Empty response.\n"}, {}, KEEP},
-        {"halvex ad with an empty ilapresponse", "<ad type=\"halvex\"><xhtml><ilapresponse/></xhtml></ad>",
-         {"info: halvex Ads.\n", "info: Empty response.\n"}, {}, KEEP},
+         {"info: halvex Ads.\n", "info: Empty response.\n"},
+         {},
+         KEEP},
+        {"halvex ad with an empty ilapresponse",
+         "<ad type=\"halvex\"><xhtml><ilapresponse/></xhtml></ad>",
+         {"info: halvex Ads.\n", "info: Empty response.\n"},
+         {},
+         KEEP},
         {"4 MiB of random bytes", RandomBytes(4 << 20, 7), noAds, {}, KEEP},
     };
 
@@ -606,22 +651,47 @@ TEST_F(QEXRequestHandlerTest, PicturesAreDecodedIntoTheSlotTheirTypeDigitNames)
         const Picture* icon;
     } cases[] = {
         {"one of each",
-         {{"1-banner", g_banner.base64}, {"2-landing", g_landing.base64}, {"3-coupon", g_coupon.base64},
+         {{"1-banner", g_banner.base64},
+          {"2-landing", g_landing.base64},
+          {"3-coupon", g_coupon.base64},
           {"4-icon", g_icon.base64}},
-         "", &g_banner, &g_landing, &g_coupon, &g_icon},
+         "",
+         &g_banner,
+         &g_landing,
+         &g_coupon,
+         &g_icon},
         {"in reverse order",
-         {{"4-icon", g_icon.base64}, {"3-coupon", g_coupon.base64}, {"2-landing", g_landing.base64},
+         {{"4-icon", g_icon.base64},
+          {"3-coupon", g_coupon.base64},
+          {"2-landing", g_landing.base64},
           {"1-banner", g_banner.base64}},
-         "", &g_banner, &g_landing, &g_coupon, &g_icon},
+         "",
+         &g_banner,
+         &g_landing,
+         &g_coupon,
+         &g_icon},
         {"a type text of one character counts as an icon",
-         {{"1-banner", g_banner.base64}, {"2", g_landing.base64}}, "", &g_banner, nullptr, nullptr, &g_landing},
+         {{"1-banner", g_banner.base64}, {"2", g_landing.base64}},
+         "",
+         &g_banner,
+         nullptr,
+         nullptr,
+         &g_landing},
         {"data that is not Base64 PNG",
-         {{"1-banner", "this is not a picture"}, {"2-landing", g_landing.base64}}, "", nullptr, &g_landing, nullptr,
+         {{"1-banner", "this is not a picture"}, {"2-landing", g_landing.base64}},
+         "",
+         nullptr,
+         &g_landing,
+         nullptr,
          nullptr},
         {"no pictures", {}, "", nullptr, nullptr, nullptr, nullptr},
         {"after an element nested fifty deep",
          {{"1-banner", g_banner.base64}, {"3-coupon", g_coupon.base64}},
-         Repeat("<n a=\"/>\">", 50) + Repeat("</n>", 50), &g_banner, nullptr, &g_coupon, nullptr},
+         Repeat("<n a=\"/>\">", 50) + Repeat("</n>", 50),
+         &g_banner,
+         nullptr,
+         &g_coupon,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -686,11 +756,12 @@ TEST_F(QEXRequestHandlerTest, AnAnswerThatIsNoUsableTreeGivesNoPicturesAndNoActi
         {"cut off after the pictures", xml.substr(0, xml.find("<callstoaction>")), "Schuylkill Coffee"},
         {"an attribute without a value", std::string(xml).replace(xml.find(pictures), pictures.size(), "<image a>"),
          "Schuylkill Coffee"},
-        {"no xhtml on the path",
-         "<ad type=\"halvex\"><html><ilapresponse>" + xml.substr(xml.find("<message>")), "Schuylkill Coffee"},
+        {"no xhtml on the path", "<ad type=\"halvex\"><html><ilapresponse>" + xml.substr(xml.find("<message>")),
+         "Schuylkill Coffee"},
         {"names on the path are case-sensitive",
-         std::string(xml).replace(xml.find("<message>"), 9, "<Message>").replace(xml.rfind("</message>"), 10,
-                                                                               "</Message>"),
+         std::string(xml)
+             .replace(xml.find("<message>"), 9, "<Message>")
+             .replace(xml.rfind("</message>"), 10, "</Message>"),
          "Schuylkill Coffee"},
         {"elements nested 100000 deep", nested.Xml(), "Schuylkill Coffee"},
         {"elements nested 100000 deep behind quoted '/>'", nestedQuoted.Xml(), "Schuylkill Coffee"},
@@ -724,7 +795,9 @@ TEST_F(QEXRequestHandlerTest, ARichAdFromTheServerFillsTheRecordAndIsReportedOnc
 {
     ASSERT_TRUE(s_picturesReady) << "the test pictures could not be made";
     HalvexAnswer answer;
-    answer.images = {{"1-banner", g_banner.base64}, {"2-landing", g_landing.base64}, {"3-coupon", g_coupon.base64},
+    answer.images = {{"1-banner", g_banner.base64},
+                     {"2-landing", g_landing.base64},
+                     {"3-coupon", g_coupon.base64},
                      {"4-icon", g_icon.base64}};
     m_checkinAnswer = answer.Xml();
     StorePreviousAd(Ad());
@@ -836,9 +909,10 @@ TEST_F(QEXRequestHandlerAdServerTest, TheReferenceServersAnswersFillTheRecord)
     EXPECT_EQ("+12155550134", ad.m_actionTypePhoneCall);
     EXPECT_EQ("LANDINGPAGE , STOREINFO , PHONECALL , WEBURL , WAPURL , MAP , ROUTE , COUPONCODE , ",
               ad.m_clickActionResponseTypes);
-    const std::pair<const Bitmap*, Osp::Graphics::Dimension> pictures[] = {
-        {ad.m_pBannerBmp, {300, 50}}, {ad.m_pLandingPageBmp, {216, 216}}, {ad.m_pCouponBmp, {216, 216}},
-        {ad.m_pIconBmp, {24, 24}}};
+    const std::pair<const Bitmap*, Osp::Graphics::Dimension> pictures[] = {{ad.m_pBannerBmp, {300, 50}},
+                                                                           {ad.m_pLandingPageBmp, {216, 216}},
+                                                                           {ad.m_pCouponBmp, {216, 216}},
+                                                                           {ad.m_pIconBmp, {24, 24}}};
     for (const auto& picture : pictures) {
         ASSERT_NE(nullptr, picture.first);
         EXPECT_EQ(picture.second.width, picture.first->GetWidth());

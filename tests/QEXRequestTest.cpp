@@ -14,9 +14,9 @@ using Tavro::QEXRequest;
 TEST(QEXRequestTest, NewCheckinRequestCarriesThePreferencesAndNothingElse)
 {
     const QEXEndUserCheckinRequest request;
-    for (const std::string* field : {&request.m_clientName, &request.m_clientPassword, &request.m_url,
-                                     &request.m_partnerName, &request.m_deviceSerialNum, &request.m_requestType,
-                                     &request.m_keyword}) {
+    for (const std::string* field :
+         {&request.m_clientName, &request.m_clientPassword, &request.m_url, &request.m_partnerName,
+          &request.m_deviceSerialNum, &request.m_requestType, &request.m_keyword}) {
         EXPECT_TRUE(field->empty());
     }
     EXPECT_EQ(0.0, request.m_reqLatitude);

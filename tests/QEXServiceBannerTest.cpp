@@ -50,7 +50,10 @@ struct GeometryCase {
     const char* landscape;          // after turning
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GeometryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const GeometryCase GEOMETRY_CASES[] = {
     {"high", SCREEN_PROFILE_HIGH, Point(7, 500), Point(9, 200),
@@ -58,8 +61,7 @@ const GeometryCase GEOMETRY_CASES[] = {
      "(9, 200, 800, 80) (189, 215, 300, 50) (810, 810, 131, 59)",
      "(7, 500, 480, 80) (20, 515, 300, 50) (350, 514, 131, 59)",
      "(9, 200, 800, 80) (189, 215, 300, 50) (609, 214, 131, 59)"},
-    {"low", SCREEN_PROFILE_LOW, Point(3, 250), Point(5, 100),
-     "(3, 250, 240, 40) (15, 252, 216, 36) (810, 810, 64, 29)",
+    {"low", SCREEN_PROFILE_LOW, Point(3, 250), Point(5, 100), "(3, 250, 240, 40) (15, 252, 216, 36) (810, 810, 64, 29)",
      "(5, 100, 400, 40) (62, 102, 216, 36) (810, 810, 64, 29)",
      "(3, 250, 240, 40) (15, 252, 216, 36) (333, 256, 64, 29)",
      "(5, 100, 400, 40) (62, 102, 216, 36) (335, 106, 64, 29)"},
@@ -225,9 +227,9 @@ TEST_F(QEXServiceBannerTest, SwitchFormMovesAdToSecondForm)
     ASSERT_TRUE(Service()->AddFormForAdBanner(m_app.pSecondForm));
     Osp::Ui::Controls::Form* pSecond = m_app.pSecondForm;
     ASSERT_EQ(3, pSecond->GetControlCount());
-    EXPECT_EQ("(0, 500, 480, 80) (13, 515, 300, 50) (810, 810, 131, 59)",
-              Box(Panel(pSecond)->GetBounds()) + " " + Box(Content(pSecond)->GetBounds()) + " " +
-                  Box(BannerButton(pSecond)->GetBounds()));
+    EXPECT_EQ("(0, 500, 480, 80) (13, 515, 300, 50) (810, 810, 131, 59)", Box(Panel(pSecond)->GetBounds()) + " " +
+                                                                              Box(Content(pSecond)->GetBounds()) + " " +
+                                                                              Box(BannerButton(pSecond)->GetBounds()));
     EXPECT_EQ("none", Identify(BannerButton(pSecond)->GetNormalBackgroundBitmap()));
     EXPECT_EQ("", Utf8(Content(pSecond)->GetText()));
 
@@ -270,9 +272,9 @@ TEST_F(QEXServiceBannerTest, TouchOpensTextAdInBrowser)
     StartAdCycle();
     const Osp::Graphics::Rectangle panel = Panel(m_app.pMainForm)->GetAbsoluteBounds();
     const Point touches[] = {
-        Point(panel.x + 3, panel.y + 3),                // the panel's edge
-        Centre(*Content(m_app.pMainForm)),              // the content label
-        Centre(*BannerButton(m_app.pMainForm)),         // the button
+        Point(panel.x + 3, panel.y + 3),         // the panel's edge
+        Centre(*Content(m_app.pMainForm)),       // the content label
+        Centre(*BannerButton(m_app.pMainForm)),  // the button
     };
     for (const Point& touch : touches) {
         SCOPED_TRACE(Box(Osp::Graphics::Rectangle(touch.x, touch.y, 0, 0)));

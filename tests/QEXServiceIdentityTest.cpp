@@ -81,7 +81,7 @@ TEST_F(QEXServiceIdentityTest, ActionReportCarriesArguments)
         const std::string report = Sent("enduseractions").back();
         EXPECT_EQ(c.text, Param(report, "typ"));
         const char* const expected[][2] = {
-            {"lat", "1.5"},      {"lon", "2.5"},          {"cid", "77"},           {"sid", "88"},
+            {"lat", "1.5"},       {"lon", "2.5"},          {"cid", "77"},           {"sid", "88"},
             {"actioncount", "1"}, {"lat_req", "3.250000"}, {"lon_req", "4.750000"}, {"clientName", "client7"},
         };
         for (const auto& field : expected) {

@@ -74,9 +74,9 @@ TEST_F(QEXServiceLifecycleTest, ArgumentCheckIgnoresKeyword)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_log.Clear();
-        const result r = Service()->Constructor(nullptr, nullptr, nullptr, 1, 2, c.appId, c.clientName,
-                                                c.clientPassword, c.url, c.countryCode, c.keyword,
-                                                Osp::Graphics::Point(0, 0), Osp::Graphics::Point(0, 0));
+        const result r =
+            Service()->Constructor(nullptr, nullptr, nullptr, 1, 2, c.appId, c.clientName, c.clientPassword, c.url,
+                                   c.countryCode, c.keyword, Osp::Graphics::Point(0, 0), Osp::Graphics::Point(0, 0));
         EXPECT_EQ(E_INVALID_ARG, r);
         EXPECT_EQ(c.passesCheck, m_log.Has(LogLevel::Exception, NEEDS_FRAME_AND_FORM));
         EXPECT_TRUE(Sent("sdkconfigxml").empty());
@@ -236,15 +236,18 @@ struct ProfileCase {
     const char* bannerSizes;  // what the check-ins ask for
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const ProfileCase PROFILE_CASES[] = {
     {"high portrait", SCREEN_PROFILE_HIGH, ORIENTATION_PORTRAIT, true, "(0, 500, 480, 80)",
      "Loading-failure-480x80.png", "Loading-failure-800x80.png", "104"},
     {"high landscape", SCREEN_PROFILE_HIGH, ORIENTATION_LANDSCAPE, true, "(0, 500, 480, 80)",
      "Loading-failure-480x80.png", "Loading-failure-800x80.png", "104"},
-    {"low portrait", SCREEN_PROFILE_LOW, ORIENTATION_PORTRAIT, false, "(0, 250, 240, 40)",
-     "Loading-failure-280x80.png", "Loading-failure-400x80.png", "103"},
+    {"low portrait", SCREEN_PROFILE_LOW, ORIENTATION_PORTRAIT, false, "(0, 250, 240, 40)", "Loading-failure-280x80.png",
+     "Loading-failure-400x80.png", "103"},
     {"low landscape", SCREEN_PROFILE_LOW, ORIENTATION_LANDSCAPE, false, "(0, 250, 240, 40)",
      "Loading-failure-280x80.png", "Loading-failure-400x80.png", "103"},
 };

@@ -102,9 +102,16 @@ TEST_F(QEXServicePaintTest, RichAdShowsBannerAndReportsEachPaint)
         const char* name;
         const char* value;
     } fields[] = {
-        {"typ", "IMPRESSION"},    {"sid", "0"},          {"cid", "1001"},        {"lat", "39.9526"},
-        {"lon", "-75.1652"},      {"actioncount", "1"},  {"lat_req", "39.952600"}, {"lon_req", "-75.165200"},
-        {"deviceSerialNum", "356938035643809"},          {"partnerName", "app42-SvcTestApp-1.2.3"},
+        {"typ", "IMPRESSION"},
+        {"sid", "0"},
+        {"cid", "1001"},
+        {"lat", "39.9526"},
+        {"lon", "-75.1652"},
+        {"actioncount", "1"},
+        {"lat_req", "39.952600"},
+        {"lon_req", "-75.165200"},
+        {"deviceSerialNum", "356938035643809"},
+        {"partnerName", "app42-SvcTestApp-1.2.3"},
     };
     for (const auto& field : fields) {
         EXPECT_EQ(field.value, Param(reports[0], field.name)) << field.name;

@@ -58,14 +58,14 @@ TEST_F(QEXUtilExpiryTest, TextsThatNameNoMomentCountAsExpired)
     const char* const cases[] = {
         "",
         "never",
-        "2011",                    // month and day 0
-        "2011.13.01.00.00.00",     // month 13
-        "2012.02.30.00.00.00",     // 30 February
-        "2012.04.31.00.00.00",     // 31 April
-        "2099.01.01.24.00.00",     // hour 24
+        "2011",                 // month and day 0
+        "2011.13.01.00.00.00",  // month 13
+        "2012.02.30.00.00.00",  // 30 February
+        "2012.04.31.00.00.00",  // 31 April
+        "2099.01.01.24.00.00",  // hour 24
         "99999999999999.01.01.00.00.00",
         "2099/01/01 00:00:00",
-        " 2099.01.01.00.00.00",    // a leading blank leaves the year without digits
+        " 2099.01.01.00.00.00",  // a leading blank leaves the year without digits
     };
     for (const char* expiry : cases) {
         EXPECT_TRUE(QEXUtil::IsAdExpired(expiry)) << '"' << expiry << '"';

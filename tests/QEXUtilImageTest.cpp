@@ -14,9 +14,9 @@
 
 namespace {
 
+using Osp::Graphics::Bitmap;
 using Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
 using Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
-using Osp::Graphics::Bitmap;
 using Osp::Graphics::BitmapPixelFormat;
 using Tavro::QEXUtil;
 
@@ -65,10 +65,8 @@ TEST_F(QEXUtilImageTest, ResourceEndingChoosesThePixelFormat)
         BitmapPixelFormat format;
         bool exactRed;  // JPEG is lossy
     } cases[] = {
-        {L"red.png", BITMAP_PIXEL_FORMAT_ARGB8888, true},
-        {L"red.jpg", BITMAP_PIXEL_FORMAT_RGB565, false},
-        {L"red.bmp", BITMAP_PIXEL_FORMAT_RGB565, true},
-        {L"red.gif", BITMAP_PIXEL_FORMAT_RGB565, true},
+        {L"red.png", BITMAP_PIXEL_FORMAT_ARGB8888, true}, {L"red.jpg", BITMAP_PIXEL_FORMAT_RGB565, false},
+        {L"red.bmp", BITMAP_PIXEL_FORMAT_RGB565, true},   {L"red.gif", BITMAP_PIXEL_FORMAT_RGB565, true},
         {L"xpng", BITMAP_PIXEL_FORMAT_ARGB8888, true},  // no dot needed
     };
     for (const auto& c : cases) {

@@ -53,9 +53,8 @@ struct ElementCase {
 
 TEST(QEXUtilSpanTest, ImageAdFieldsAreBetweenPlainTags)
 {
-    const char* const ad =
-        "<ad type=\"image\"><url>http://img.example/b.png</url><alt>Joe's</alt>"
-        "<width>320</width><height>x50</height><clickurl>http://joe.example</clickurl></ad>";
+    const char* const ad = "<ad type=\"image\"><url>http://img.example/b.png</url><alt>Joe's</alt>"
+                           "<width>320</width><height>x50</height><clickurl>http://joe.example</clickurl></ad>";
     const ElementCase cases[] = {
         {ad, "url", "http://img.example/b.png"},
         {ad, "alt", "Joe's"},

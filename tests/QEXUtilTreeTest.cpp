@@ -35,13 +35,12 @@ TEST(QEXUtilTreeTest, StoreFrontIdIsUnderStorefront)
 }
 
 // Type texts here follow the server's habit of a digit and a blank ("1 ").
-const char* const FOUR_IMAGES =
-    "<message>\n"
-    "  <image><url>http://img.example/banner.png</url><type>1 </type></image>\n"
-    "  <image><data>TEFORElORw==</data><type>2 </type></image>\n"
-    "  <image><url><![CDATA[http://img.example/coupon.png]]></url><type>3 </type></image>\n"
-    "  <image><data>SUNPTg==</data><type>4 </type></image>\n"
-    "</message>";
+const char* const FOUR_IMAGES = "<message>\n"
+                                "  <image><url>http://img.example/banner.png</url><type>1 </type></image>\n"
+                                "  <image><data>TEFORElORw==</data><type>2 </type></image>\n"
+                                "  <image><url><![CDATA[http://img.example/coupon.png]]></url><type>3 </type></image>\n"
+                                "  <image><data>SUNPTg==</data><type>4 </type></image>\n"
+                                "</message>";
 
 TEST(QEXUtilTreeTest, EachImageTypeFindsItsPicture)
 {
@@ -68,8 +67,7 @@ TEST(QEXUtilTreeTest, TypeDigitRule)
 {
     const ImageCase cases[] = {
         {"one character means icon", "<message><image><url>u</url><type>1</type></image></message>", 4, "u"},
-        {"one character is not its own digit", "<message><image><url>u</url><type>1</type></image></message>", 1,
-         ""},
+        {"one character is not its own digit", "<message><image><url>u</url><type>1</type></image></message>", 1, ""},
         {"digit and blank", "<message><image><url>u</url><type>1 </type></image></message>", 1, "u"},
         {"first of two digits", "<message><image><url>u</url><type>32</type></image></message>", 3, "u"},
         {"CDATA type", "<message><image><url>u</url><type><![CDATA[2 ]]></type></image></message>", 2, "u"},
@@ -88,19 +86,19 @@ TEST(QEXUtilTreeTest, ImageWalkStaysInTheRunOfImages)
          "<message><image><url>b</url><type>1 </type></image><promo/>"
          "<image><url>c</url><type>3 </type></image></message>",
          3, ""},
-        {"images need not come first",
-         "<message><callstoaction/><image><url>b</url><type>1 </type></image></message>", 1, "b"},
+        {"images need not come first", "<message><callstoaction/><image><url>b</url><type>1 </type></image></message>",
+         1, "b"},
         {"no images", "<message><callstoaction/></message>", 1, ""},
         {"untyped image is passed over",
          "<message><image><url>a</url><type>1 </type><extra/></image>"
          "<image><url>b</url><type>1 </type></image></message>",
          1, "b"},
         {"empty type is passed over",
-         "<message><image><url>a</url><type></type></image><image><url>b</url><type>1 </type></image></message>",
-         1, "b"},
+         "<message><image><url>a</url><type></type></image><image><url>b</url><type>1 </type></image></message>", 1,
+         "b"},
         {"first match ends the walk even without url or data",
-         "<message><image><link>a</link><type>2 </type></image><image><url>b</url><type>2 </type></image></message>",
-         2, ""},
+         "<message><image><link>a</link><type>2 </type></image><image><url>b</url><type>2 </type></image></message>", 2,
+         ""},
         {"empty url", "<message><image><url/><type>1 </type></image></message>", 1, ""},
         {"first of two matches",
          "<message><image><data>first</data><type>4 </type></image>"

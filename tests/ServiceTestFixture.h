@@ -27,8 +27,8 @@
 #include "vuna/app/AppControl.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/app/Application.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/ByteBuffer.h"
+#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
@@ -98,7 +98,8 @@ inline std::string Identify(const Osp::Graphics::Bitmap* pBitmap)
     }
     for (const TestPicture& picture : TestPictures()) {
         const bool isAdPicture = std::string(picture.name) == "image-ad.png";
-        const bool sized = isAdPicture || (pBitmap->GetWidth() == picture.width && pBitmap->GetHeight() == picture.height);
+        const bool sized =
+            isAdPicture || (pBitmap->GetWidth() == picture.width && pBitmap->GetHeight() == picture.height);
         if (sized && colour.GetRGB32() == picture.argb) {
             return picture.name;
         }
@@ -320,11 +321,10 @@ protected:
     {
         const ServiceSetup& s = m_setup;
         return Service()->Constructor(s.withListener ? &m_listener : nullptr, s.withFrame ? Frame() : nullptr,
-                                      s.withForm ? m_app.pMainForm : nullptr, s.latitude, s.longitude,
-                                      s.appId.c_str(), s.clientName.c_str(), s.clientPassword.c_str(),
-                                      (s.url.empty() ? m_server->GetAddress() : s.url).c_str(),
-                                      s.countryCode.c_str(), s.keyword.c_str(), s.portraitCorner,
-                                      s.landscapeCorner);
+                                      s.withForm ? m_app.pMainForm : nullptr, s.latitude, s.longitude, s.appId.c_str(),
+                                      s.clientName.c_str(), s.clientPassword.c_str(),
+                                      (s.url.empty() ? m_server->GetAddress() : s.url).c_str(), s.countryCode.c_str(),
+                                      s.keyword.c_str(), s.portraitCorner, s.landscapeCorner);
     }
 
     // The usual start: device, service, configuration answer, first check-in
@@ -469,7 +469,8 @@ private:
         std::string arguments;
         const std::vector<TestPicture>& pictures = TestPictures();
         for (std::size_t i = 0; i + 1 < pictures.size(); ++i) {
-            arguments += Canvas(pictures[i]) + " -write 'PNG32:" + m_resources.FilePath(pictures[i].name) + "' +delete ";
+            arguments +=
+                Canvas(pictures[i]) + " -write 'PNG32:" + m_resources.FilePath(pictures[i].name) + "' +delete ";
         }
         return m_resources.Convert(arguments + Canvas(pictures.back()), pictures.back().name, "PNG32:");
     }

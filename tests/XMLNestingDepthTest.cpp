@@ -75,8 +75,8 @@ TEST(XMLNestingDepthTest, ReadsTheDepthTheParserReaches)
         {"tags inside a DOCTYPE's brackets do not count", "<!DOCTYPE a [<!ENTITY x \"<b>\"> [<c>]]><a/>", 0},
         {"an unknown '<!' node ends at its first '>'", "<a><!ELEMENT <b></a>", 1},
         {"a closing tag whose name holds '<'", "<a><b></b<></a>", 2},
-        {"references in text and values",
-         "<a k=\"&amp;&apos;&quot;&gt;&lt;&#65;&#x41;&#x10FFFF;&nope\">&#1a;&#0;&</a>", 1},
+        {"references in text and values", "<a k=\"&amp;&apos;&quot;&gt;&lt;&#65;&#x41;&#x10FFFF;&nope\">&#1a;&#0;&</a>",
+         1},
         {"an overlong number wraps around as in the parser", "<a>&#18446744073709551617;</a>", 1},
         {"text after the closing tag's name", "<a><b>x</b   ></a>", 2},
     };

@@ -11,18 +11,17 @@ namespace {
 using Tavro::util::xml::AdNodeAtPath;
 
 // Each node's text names it, so a lookup is checked by what it found.
-const char* const AD =
-    "<ad type=\"halvex\">"
-    "<xhtml>"
-    "<ilapresponse>"
-    "<Message>upper</Message>"
-    "<message>m"
-    "<a><b><c><d>d-first</d><d>d-second</d></c></b></a>"
-    "</message>"
-    "<message>second message</message>"
-    "</ilapresponse>"
-    "</xhtml>"
-    "</ad>";
+const char* const AD = "<ad type=\"halvex\">"
+                       "<xhtml>"
+                       "<ilapresponse>"
+                       "<Message>upper</Message>"
+                       "<message>m"
+                       "<a><b><c><d>d-first</d><d>d-second</d></c></b></a>"
+                       "</message>"
+                       "<message>second message</message>"
+                       "</ilapresponse>"
+                       "</xhtml>"
+                       "</ad>";
 
 std::string TextOf(const rapidxml::xml_node<>* node)
 {

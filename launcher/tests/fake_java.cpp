@@ -23,81 +23,87 @@
 
 namespace {
 
-void WriteBytes(DWORD standardHandle, const std::string& bytes) {
-  const HANDLE handle = GetStdHandle(standardHandle);
-  DWORD written = 0;
-  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+void WriteBytes(DWORD standardHandle, const std::string& bytes)
+{
+    const HANDLE handle = GetStdHandle(standardHandle);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-bool EnvironmentFlag(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::strcmp(value, "1") == 0;
+bool EnvironmentFlag(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-void EchoLines(std::string& pending, const std::string& chunk) {
-  pending += chunk;
-  std::size_t end;
-  while ((end = pending.find('\n')) != std::string::npos) {
-    std::string line = pending.substr(0, end);
-    pending.erase(0, end + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+void EchoLines(std::string& pending, const std::string& chunk)
+{
+    pending += chunk;
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        WriteBytes(STD_OUTPUT_HANDLE, "fake-java: line [" + line + "]\n");
     }
-    WriteBytes(STD_OUTPUT_HANDLE, "fake-java: line [" + line + "]\n");
-  }
 }
 
-void EchoInput(bool byLine) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  std::string seen;
-  std::string pending;
-  char buffer[512];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    const std::string chunk(buffer, read);
-    if (byLine) {
-      EchoLines(pending, chunk);
-    } else {
-      WriteBytes(STD_OUTPUT_HANDLE, chunk);
+void EchoInput(bool byLine)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string seen;
+    std::string pending;
+    char buffer[512];
+    DWORD read = 0;
+    while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        const std::string chunk(buffer, read);
+        if (byLine) {
+            EchoLines(pending, chunk);
+        } else {
+            WriteBytes(STD_OUTPUT_HANDLE, chunk);
+        }
+        seen += chunk;
+        if (seen.find("quit") != std::string::npos) {
+            break;
+        }
     }
-    seen += chunk;
-    if (seen.find("quit") != std::string::npos) {
-      break;
-    }
-  }
 }
 
-int CheckConsole() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  DWORD written = 0;
-  static const char kText[] = "console check: ok\r\n";
-  if (!GetConsoleMode(output, &mode) || !WriteConsoleA(output, kText, sizeof kText - 1, &written, nullptr)) {
-    return 1;
-  }
-  return 0;
+int CheckConsole()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    DWORD written = 0;
+    static const char kText[] = "console check: ok\r\n";
+    if (!GetConsoleMode(output, &mode) || !WriteConsoleA(output, kText, sizeof kText - 1, &written, nullptr)) {
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  if (EnvironmentFlag("FAKE_JAVA_CONSOLE_CHECK")) {
-    return CheckConsole();
-  }
-  for (int i = 0; i < argc; ++i) {
-    WriteBytes(STD_OUTPUT_HANDLE, "fake-java: argv[" + std::to_string(i) + "]=" + argv[i] + "\n");
-  }
-  WriteBytes(STD_ERROR_HANDLE, "fake-java: to stderr\n");
-  if (EnvironmentFlag("FAKE_JAVA_BINARY")) {
-    static const char kBytes[] = "fake-java: bytes \x00\xff\x1b\x80\x7f\r\n";
-    WriteBytes(STD_OUTPUT_HANDLE, std::string(kBytes, sizeof kBytes - 1));
-  }
-  WriteBytes(STD_OUTPUT_HANDLE, "fake-java: ready\n");
-  if (!EnvironmentFlag("FAKE_JAVA_SKIP_INPUT")) {
-    EchoInput(EnvironmentFlag("FAKE_JAVA_LINES"));
-  }
-  const char* code = std::getenv("FAKE_JAVA_EXIT");
-  const int exitCode = code != nullptr ? std::atoi(code) : 0;
-  WriteBytes(STD_OUTPUT_HANDLE, "\nfake-java: exit " + std::to_string(exitCode) + "\n");
-  return exitCode;
+int main(int argc, char* argv[])
+{
+    if (EnvironmentFlag("FAKE_JAVA_CONSOLE_CHECK")) {
+        return CheckConsole();
+    }
+    for (int i = 0; i < argc; ++i) {
+        WriteBytes(STD_OUTPUT_HANDLE, "fake-java: argv[" + std::to_string(i) + "]=" + argv[i] + "\n");
+    }
+    WriteBytes(STD_ERROR_HANDLE, "fake-java: to stderr\n");
+    if (EnvironmentFlag("FAKE_JAVA_BINARY")) {
+        static const char kBytes[] = "fake-java: bytes \x00\xff\x1b\x80\x7f\r\n";
+        WriteBytes(STD_OUTPUT_HANDLE, std::string(kBytes, sizeof kBytes - 1));
+    }
+    WriteBytes(STD_OUTPUT_HANDLE, "fake-java: ready\n");
+    if (!EnvironmentFlag("FAKE_JAVA_SKIP_INPUT")) {
+        EchoInput(EnvironmentFlag("FAKE_JAVA_LINES"));
+    }
+    const char* code = std::getenv("FAKE_JAVA_EXIT");
+    const int exitCode = code != nullptr ? std::atoi(code) : 0;
+    WriteBytes(STD_OUTPUT_HANDLE, "\nfake-java: exit " + std::to_string(exitCode) + "\n");
+    return exitCode;
 }

@@ -6,11 +6,11 @@ namespace javalaunch {
 
 // The two anonymous pipes between the launcher and the tool.
 struct ChildPipes {
-  HANDLE outputRead = nullptr;   // launcher reads what the tool writes; not inheritable
-  HANDLE outputWrite = nullptr;  // tool's standard output
-  HANDLE errorWrite = nullptr;   // tool's standard error: an inheritable duplicate of outputWrite
-  HANDLE inputRead = nullptr;    // tool's standard input
-  HANDLE inputWrite = nullptr;   // launcher writes what is typed; not inheritable
+    HANDLE outputRead = nullptr;   // launcher reads what the tool writes; not inheritable
+    HANDLE outputWrite = nullptr;  // tool's standard output
+    HANDLE errorWrite = nullptr;   // tool's standard error: an inheritable duplicate of outputWrite
+    HANDLE inputRead = nullptr;    // tool's standard input
+    HANDLE inputWrite = nullptr;   // launcher writes what is typed; not inheritable
 };
 
 // Creates both pipes so that only the tool's three ends can be inherited.

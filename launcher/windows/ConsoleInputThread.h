@@ -18,9 +18,9 @@ extern std::atomic<bool> g_run;
 // What the input thread needs beside the globals. pipeClosed is written by the
 // input thread only and read by the main thread only after the thread ended.
 struct ConsoleInputRelay {
-  HANDLE pipeWriteEnd = nullptr;  // the tool's standard input, launcher side
-  bool pipeClosed = false;        // the thread closed pipeWriteEnd at end of input
-  bool inputIsConsole = false;    // decided by the main thread before the thread starts
+    HANDLE pipeWriteEnd = nullptr;  // the tool's standard input, launcher side
+    bool pipeClosed = false;        // the thread closed pipeWriteEnd at end of input
+    bool inputIsConsole = false;    // decided by the main thread before the thread starts
 };
 
 // Thread procedure; the parameter is a ConsoleInputRelay*. Copies what is

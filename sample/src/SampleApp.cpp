@@ -53,8 +53,7 @@ String ToString(const std::string& utf8)
 
 SampleApp::SampleApp(const SampleSettings& settings)
     : m_settings(settings), m_walk(settings.latitude, settings.longitude, settings.keyword)
-{
-}
+{}
 
 SampleApp::~SampleApp() = default;
 

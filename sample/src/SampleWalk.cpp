@@ -17,17 +17,15 @@ struct WalkStep {
 // A loop through the blocks round the start; every third step the phone
 // has lost its fix (under a bridge, in a station).
 const WalkStep WALK[] = {
-    {true, 0.0, 0.0},       {true, 0.0004, 0.0006},  {false, 0.0, 0.0},
-    {true, 0.0009, 0.0011}, {true, 0.0013, 0.0017},  {false, 0.0, 0.0},
-    {true, 0.0008, 0.0021}, {true, 0.0003, 0.0012},  {false, 0.0, 0.0},
+    {true, 0.0, 0.0},  {true, 0.0004, 0.0006}, {false, 0.0, 0.0},      {true, 0.0009, 0.0011}, {true, 0.0013, 0.0017},
+    {false, 0.0, 0.0}, {true, 0.0008, 0.0021}, {true, 0.0003, 0.0012}, {false, 0.0, 0.0},
 };
 
 }  // namespace
 
 SampleWalk::SampleWalk(double startLatitude, double startLongitude, const std::string& keyword)
     : m_startLatitude(startLatitude), m_startLongitude(startLongitude), m_keyword(keyword)
-{
-}
+{}
 
 void SampleWalk::OnAdLocationRequested(double& latitude, double& longitude, Osp::Base::String& keyword)
 {

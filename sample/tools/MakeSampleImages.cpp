@@ -64,9 +64,9 @@ void DrawButton(cairo_t* cr, int w, int h, const std::string& label, const Rgb& 
 {
     const double inset = 1.5;
     const double radius = h * 0.22;
-    const Rgb top = pressed ? Darker(base, 0.62) : Rgb{std::fmin(1.0, base.r * 1.25 + 0.08),
-                                                        std::fmin(1.0, base.g * 1.25 + 0.08),
-                                                        std::fmin(1.0, base.b * 1.25 + 0.08)};
+    const Rgb top = pressed ? Darker(base, 0.62)
+                            : Rgb{std::fmin(1.0, base.r * 1.25 + 0.08), std::fmin(1.0, base.g * 1.25 + 0.08),
+                                  std::fmin(1.0, base.b * 1.25 + 0.08)};
     const Rgb bottom = pressed ? Darker(base, 0.78) : Darker(base, 0.82);
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(gradient, 0, top.r, top.g, top.b);
@@ -156,8 +156,7 @@ void DrawRedPin(cairo_t* cr, int w, int h)
     cairo_fill(cr);
 }
 
-bool Write(const std::string& folder, const std::string& name, int w, int h,
-           const std::function<void(cairo_t*)>& draw)
+bool Write(const std::string& folder, const std::string& name, int w, int h, const std::function<void(cairo_t*)>& draw)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
@@ -217,14 +216,14 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Face& f : faces) {
         ok = Write(folder, f.name, f.w, f.h,
-                   [&f](cairo_t* cr) { DrawButton(cr, f.w, f.h, f.label, f.base, f.pressed); }) && ok;
+                   [&f](cairo_t* cr) { DrawButton(cr, f.w, f.h, f.label, f.base, f.pressed); }) &&
+             ok;
     }
     const int failureSizes[][2] = {{480, 80}, {800, 80}, {280, 80}, {400, 80}};
     for (const auto& size : failureSizes) {
-        const std::string name =
-            "Loading-failure-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png";
-        ok = Write(folder, name, size[0], size[1],
-                   [&size](cairo_t* cr) { DrawFailureBanner(cr, size[0], size[1]); }) && ok;
+        const std::string name = "Loading-failure-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png";
+        ok = Write(folder, name, size[0], size[1], [&size](cairo_t* cr) { DrawFailureBanner(cr, size[0], size[1]); }) &&
+             ok;
     }
     ok = Write(folder, "ItsMe.png", 32, 32, [](cairo_t* cr) { DrawItsMe(cr, 32, 32); }) && ok;
     ok = Write(folder, "redpin_on.png", 32, 48, [](cairo_t* cr) { DrawRedPin(cr, 32, 48); }) && ok;

@@ -77,8 +77,7 @@ void Connection::Impl::Attach(Transaction& transaction)
 
 void Connection::Impl::Detach(Transaction& transaction)
 {
-    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), &transaction),
-                         m_transactions.end());
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), &transaction), m_transactions.end());
 }
 
 }}  // namespace Tavro::http

@@ -339,13 +339,11 @@ void Transaction::Impl::OnTransactionAborted(HttpSession& /*session*/, HttpTrans
 
 void Transaction::Impl::OnTransactionReadyToWrite(HttpSession& /*session*/, HttpTransaction& /*transaction*/,
                                                   int /*recommendedChunkSize*/)
-{
-}
+{}
 
 void Transaction::Impl::OnTransactionHeaderCompleted(HttpSession& /*session*/, HttpTransaction& /*transaction*/,
                                                      int /*headerLen*/, bool /*authRequired*/)
-{
-}
+{}
 
 void Transaction::Impl::OnTransactionCompleted(HttpSession& /*session*/, HttpTransaction& transaction)
 {
@@ -374,9 +372,7 @@ void Transaction::Impl::OnTransactionCertVerificationRequiredN(HttpSession& /*se
     delete pCert;
 }
 
-void Transaction::Impl::OnTransactionAuthRequired(HttpSession& /*session*/, HttpTransaction& /*transaction*/)
-{
-}
+void Transaction::Impl::OnTransactionAuthRequired(HttpSession& /*session*/, HttpTransaction& /*transaction*/) {}
 
 const std::string& Transaction::Impl::TranslateErrorCode(result code)
 {
@@ -432,8 +428,7 @@ void Transaction::Impl::NotifyCompleted()
 
 Transaction::Transaction(Connection* connection)
     : m_pImpl(new Impl(this, connection != nullptr ? connection->GetSession() : nullptr))
-{
-}
+{}
 
 Transaction::~Transaction() = default;
 

@@ -36,9 +36,8 @@ protected:
     // Starts a transaction that the server holds unanswered.
     RefPtr<Transaction> StartHeld()
     {
-        m_server->SetHandler([this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-            m_held.push_back(exchange);
-        });
+        m_server->SetHandler(
+            [this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { m_held.push_back(exchange); });
         RefPtr<Transaction> transaction = m_connection->Open(Url("/held"));
         transaction->SetDelegate(&m_recorder);
         transaction->Start(false);

@@ -113,16 +113,15 @@ void WriteNext(const std::shared_ptr<State>& state)
 // Watches for the client closing its end while the test decides what to send.
 void WatchPeer(const std::shared_ptr<State>& state)
 {
-    state->socket.async_read_some(boost::asio::buffer(state->probe),
-                                  [state](const ErrorCode& error, std::size_t) {
-                                      if (!error) {
-                                          WatchPeer(state);
-                                          return;
-                                      }
-                                      if (!state->closedByUs && error != boost::asio::error::operation_aborted) {
-                                          state->peerClosed = true;
-                                      }
-                                  });
+    state->socket.async_read_some(boost::asio::buffer(state->probe), [state](const ErrorCode& error, std::size_t) {
+        if (!error) {
+            WatchPeer(state);
+            return;
+        }
+        if (!state->closedByUs && error != boost::asio::error::operation_aborted) {
+            state->peerClosed = true;
+        }
+    });
 }
 
 void Dispatch(const std::shared_ptr<State>& state)
@@ -172,8 +171,8 @@ void ReadRequest(const std::shared_ptr<State>& state)
                                         if (bodyError) {
                                             return;
                                         }
-                                        state->request.body.assign(
-                                            static_cast<const char*>(state->input.data().data()), length);
+                                        state->request.body.assign(static_cast<const char*>(state->input.data().data()),
+                                                                   length);
                                         state->input.consume(length);
                                         Dispatch(state);
                                     });

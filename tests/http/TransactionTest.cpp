@@ -65,7 +65,10 @@ protected:
         return transaction;
     }
 
-    bool RunToEnd() { return RunUntil([this] { return m_recorder.Finished(); }); }
+    bool RunToEnd()
+    {
+        return RunUntil([this] { return m_recorder.Finished(); });
+    }
 
     void AnswerEveryRequest(int status, const std::string& body)
     {
@@ -77,9 +80,8 @@ protected:
     // Holds each request unanswered until the test decides.
     void HoldEveryRequest()
     {
-        m_server->SetHandler([this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-            m_held.push_back(exchange);
-        });
+        m_server->SetHandler(
+            [this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { m_held.push_back(exchange); });
     }
 
     Connection m_connection;
@@ -194,29 +196,73 @@ struct FailureCase {
 TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
 {
     const FailureCase cases[] = {
-        {"no platform transaction", [](HttpFaults& f) { f.openTransactionFails = true; },
-         {"failed: Transaction creation error"}, false, false, false, ""},
-        {"listener rejected", [](HttpFaults& f) { f.addListener = E_INVALID_STATE; },
-         {"failed: Set transaction listener failed"}, false, false, false, ""},
-        {"no platform request", [](HttpFaults& f) { f.getRequestFails = true; },
-         {"failed: Transaction GetRequest() failed"}, false, false, false, ""},
-        {"URI rejected", [](HttpFaults& f) { f.setUri = E_INVALID_ARG; }, {"failed: Request SetURI() failed"}, false, false, false, ""},
-        {"method rejected", [](HttpFaults& f) { f.setMethod = E_INVALID_ARG; },
-         {"failed: Request SetMethod() failed"}, false, false, false, ""},
+        {"no platform transaction",
+         [](HttpFaults& f) { f.openTransactionFails = true; },
+         {"failed: Transaction creation error"},
+         false,
+         false,
+         false,
+         ""},
+        {"listener rejected",
+         [](HttpFaults& f) { f.addListener = E_INVALID_STATE; },
+         {"failed: Set transaction listener failed"},
+         false,
+         false,
+         false,
+         ""},
+        {"no platform request",
+         [](HttpFaults& f) { f.getRequestFails = true; },
+         {"failed: Transaction GetRequest() failed"},
+         false,
+         false,
+         false,
+         ""},
+        {"URI rejected",
+         [](HttpFaults& f) { f.setUri = E_INVALID_ARG; },
+         {"failed: Request SetURI() failed"},
+         false,
+         false,
+         false,
+         ""},
+        {"method rejected",
+         [](HttpFaults& f) { f.setMethod = E_INVALID_ARG; },
+         {"failed: Request SetMethod() failed"},
+         false,
+         false,
+         false,
+         ""},
         {"first header field rejected",
          [](HttpFaults& f) {
              f.addField = E_FIELD_ALREADY_EXISTS;
              f.addFieldName = "X-A";
          },
-         {"failed: The specified field name already exists.", "data: ok", "completed"}, true, false, true, "payload"},
-        {"every header field rejected", [](HttpFaults& f) { f.addField = E_INVALID_ARG; },
+         {"failed: The specified field name already exists.", "data: ok", "completed"},
+         true,
+         false,
+         true,
+         "payload"},
+        {"every header field rejected",
+         [](HttpFaults& f) { f.addField = E_INVALID_ARG; },
          {"failed: A specified input parameter is invalid.", "failed: A specified input parameter is invalid.",
           "data: ok", "completed"},
-         true, false, false, "payload"},
-        {"body rejected", [](HttpFaults& f) { f.writeBody = E_BODY_SIZE_OUT_OF_RANGE; },
-         {"failed: The submitted body size is out of range.", "data: ok", "completed"}, true, true, true, ""},
-        {"submission rejected", [](HttpFaults& f) { f.submit = E_NO_RESPONSE; },
-         {"failed: There was no response."}, false, false, false, ""},
+         true,
+         false,
+         false,
+         "payload"},
+        {"body rejected",
+         [](HttpFaults& f) { f.writeBody = E_BODY_SIZE_OUT_OF_RANGE; },
+         {"failed: The submitted body size is out of range.", "data: ok", "completed"},
+         true,
+         true,
+         true,
+         ""},
+        {"submission rejected",
+         [](HttpFaults& f) { f.submit = E_NO_RESPONSE; },
+         {"failed: There was no response."},
+         false,
+         false,
+         false,
+         ""},
     };
     AnswerEveryRequest(200, "ok");
     for (const FailureCase& c : cases) {
@@ -300,9 +346,8 @@ TEST_F(TransactionTest, CallbacksReplaceTheDelegate)
     transaction->SetDataCB([&heard, expected](Transaction* t, const std::string& data) {
         heard.push_back((t == expected ? "data: " : "stranger data: ") + data);
     });
-    transaction->SetCompletionCB([&heard, expected](Transaction* t) {
-        heard.push_back(t == expected ? "completed" : "stranger completed");
-    });
+    transaction->SetCompletionCB(
+        [&heard, expected](Transaction* t) { heard.push_back(t == expected ? "completed" : "stranger completed"); });
     transaction->Start(false);
     ASSERT_TRUE(RunUntil([&heard] { return heard.size() == 2; }));
     EXPECT_EQ((Events{"data: body", "completed"}), heard);
@@ -310,7 +355,8 @@ TEST_F(TransactionTest, CallbacksReplaceTheDelegate)
 
     heard.clear();
     HttpFaults::Get().openTransactionFails = true;
-    transaction->SetFailureCB([&heard](Transaction*, const std::string& reason) { heard.push_back("failed: " + reason); });
+    transaction->SetFailureCB(
+        [&heard](Transaction*, const std::string& reason) { heard.push_back("failed: " + reason); });
     transaction->Start(false);
     EXPECT_EQ(Events{"failed: Transaction creation error"}, heard);
     EXPECT_TRUE(m_recorder.events.empty());
@@ -389,9 +435,9 @@ TEST_F(TransactionTest, ReceiverMayDropTheLastReferenceInsideAFailureDuringStart
     transaction->Start(false);
 
     EXPECT_EQ(nullptr, watch.Get()) << "destroyed once Start let go of itself";
-    EXPECT_EQ((Events{"failed: A specified input parameter is invalid.",
-                      "failed: A specified input parameter is invalid."}),
-              dropper.events);
+    EXPECT_EQ(
+        (Events{"failed: A specified input parameter is invalid.", "failed: A specified input parameter is invalid."}),
+        dropper.events);
     TavroTest::DrainEventLoop();
     EXPECT_EQ(2u, dropper.events.size()) << "nothing arrives once destroyed";
 }

@@ -14,8 +14,7 @@ namespace Tavro { namespace util {
 template <typename T>
 inline void assertRefCounted(T*)
 {
-    static_assert(std::is_base_of<RefCounted, T>::value,
-                  "RefPtr<T> needs T to derive from Tavro::util::RefCounted");
+    static_assert(std::is_base_of<RefCounted, T>::value, "RefPtr<T> needs T to derive from Tavro::util::RefCounted");
 }
 
 template <typename T>
@@ -29,8 +28,7 @@ public:
         assertRefCounted(object);
         // The counting below reads the pointer as RefCounted*; that is only
         // the same address when RefCounted is T's first base.
-        assert(static_cast<RefCounted*>(object) == m_refPtr &&
-               "Make RefCounted the first base class of the pointee");
+        assert(static_cast<RefCounted*>(object) == m_refPtr && "Make RefCounted the first base class of the pointee");
         if (m_refPtr != nullptr) {
             m_refPtr->IncreaseRefCount();
         }

@@ -3,7 +3,8 @@
 #include "QEXResponse.h"
 #include "vuna/base/StringUtil.h"
 
-int main() {
+int main()
+{
     Tavro::QEXEndUserCheckinResponse ad;
     ad.m_address1 = "1 Main St";
     ad.m_addressCity = "Springfield";

@@ -46,8 +46,8 @@ bool IsUsableHost(std::string_view host)
         return false;
     }
     for (char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == ':' || c == '[' || c == ']';
         if (!ok) {
             return false;
         }
@@ -87,11 +87,9 @@ bool ParseCount(const std::string& text, std::int64_t& value)
 }  // namespace
 
 AdService::AdService(AdStore& store, std::string serverAddress, Clock clock)
-    : m_store(store)
-    , m_serverAddress(std::move(serverAddress))
-    , m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
-{
-}
+    : m_store(store), m_serverAddress(std::move(serverAddress)),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
+{}
 
 void AdService::PreparePictures()
 {
@@ -136,8 +134,7 @@ HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host)
 {
     const std::size_t mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
-    const std::string_view query =
-        mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+    const std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
 
     if (path == AD_PATH) {
         return HandleProtocol(query, host);
@@ -208,10 +205,9 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
         return AdError(403, "Unknown client name or password.");
     }
 
-    const std::vector<Campaign> matching = CampaignMatcher::Matching(
-        m_store.ActiveCampaigns(account->id, m_clock()), *position, query.Get("keywords"));
-    const Campaign* picked =
-        CampaignMatcher::PickNext(matching, m_store.LastServed(account->id, *device));
+    const std::vector<Campaign> matching =
+        CampaignMatcher::Matching(m_store.ActiveCampaigns(account->id, m_clock()), *position, query.Get("keywords"));
+    const Campaign* picked = CampaignMatcher::PickNext(matching, m_store.LastServed(account->id, *device));
     if (!picked) {
         return AdError(200, "No ad matches this position and keyword.");
     }
@@ -223,8 +219,8 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     case AdKind::Image: {
         const PictureSize size = ContentSizes::Banner(query.Get("bannerSizes"));
         m_pictures.Get(*picked, PictureKind::Banner, size);
-        const std::string url = BaseAddress(host) + IMAGES_PATH +
-                                PictureCache::NameFor(picked->id, PictureKind::Banner, size) + ".png";
+        const std::string url =
+            BaseAddress(host) + IMAGES_PATH + PictureCache::NameFor(picked->id, PictureKind::Banner, size) + ".png";
         return Xml(200, AnswerWriter::ImageAd(*picked, url, size));
     }
     case AdKind::Halvex:
@@ -254,8 +250,8 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
         const std::string& png = m_pictures.Get(*picked, w.kind, w.size);
         if (byAddress) {
             picture.form = HalvexPicture::Form::Url;
-            picture.content = BaseAddress(host) + IMAGES_PATH +
-                              PictureCache::NameFor(picked->id, w.kind, w.size) + ".png";
+            picture.content =
+                BaseAddress(host) + IMAGES_PATH + PictureCache::NameFor(picked->id, w.kind, w.size) + ".png";
         } else {
             picture.content = Base64::Encode(png);
         }
@@ -272,8 +268,8 @@ HttpAnswer AdService::Actions(const QueryString& query)
     const std::string* campaign = query.Find("cid");
     const std::string* type = query.Find("typ");
     if (!name || !password || !device || !campaign || !type) {
-        return Xml(400, AnswerWriter::ReportRejected(
-                            "Missing clientName, clientPassword, deviceSerialNum, cid or typ."));
+        return Xml(400,
+                   AnswerWriter::ReportRejected("Missing clientName, clientPassword, deviceSerialNum, cid or typ."));
     }
     if (!ActionTypes::IsKnown(*type)) {
         return Xml(400, AnswerWriter::ReportRejected("Unknown action type."));
@@ -337,8 +333,8 @@ std::string AdService::ReceivedAt() const
     std::tm parts{};
     gmtime_r(&now, &parts);
     char text[96];  // room for any int the compiler can imagine
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 

@@ -132,14 +132,22 @@ void CheckText(const std::string& field, const std::string& text)
 void CheckCampaign(const Campaign& c)
 {
     const std::pair<const char*, const std::string*> texts[] = {
-        {"keywords", &c.keywords},        {"advertiser name", &c.advertiserName},
-        {"ad text", &c.adText},           {"web address", &c.webUrl},
-        {"WAP address", &c.wapUrl},       {"intro text", &c.introText},
-        {"main message", &c.mainMessage}, {"coupon code", &c.couponCode},
-        {"store-front id", &c.storeFrontId}, {"store name", &c.storeName},
-        {"address 1", &c.address1},       {"address 2", &c.address2},
-        {"city", &c.city},                {"state", &c.state},
-        {"zip", &c.zip},                  {"country code", &c.countryCode},
+        {"keywords", &c.keywords},
+        {"advertiser name", &c.advertiserName},
+        {"ad text", &c.adText},
+        {"web address", &c.webUrl},
+        {"WAP address", &c.wapUrl},
+        {"intro text", &c.introText},
+        {"main message", &c.mainMessage},
+        {"coupon code", &c.couponCode},
+        {"store-front id", &c.storeFrontId},
+        {"store name", &c.storeName},
+        {"address 1", &c.address1},
+        {"address 2", &c.address2},
+        {"city", &c.city},
+        {"state", &c.state},
+        {"zip", &c.zip},
+        {"country code", &c.countryCode},
         {"phone", &c.phone},
     };
     for (const auto& text : texts) {
@@ -155,8 +163,8 @@ void CheckCampaign(const Campaign& c)
         if (!ActionTypes::IsKnown(action)) {
             throw std::invalid_argument("unknown action " + action);
         }
-        if ((action == "PHONECALL" && c.phone.empty()) ||
-            (action == "WEBURL" && c.webUrl.empty()) || (action == "WAPURL" && c.wapUrl.empty())) {
+        if ((action == "PHONECALL" && c.phone.empty()) || (action == "WEBURL" && c.webUrl.empty()) ||
+            (action == "WAPURL" && c.wapUrl.empty())) {
             throw std::invalid_argument(action + " needs its data");
         }
     }
@@ -198,8 +206,7 @@ Campaign ReadCampaign(const SqliteStatement& row)
 
 }  // namespace
 
-AdStore::AdStore(const std::string& path)
-    : m_db(path)
+AdStore::AdStore(const std::string& path) : m_db(path)
 {
     // Every request writes (request counts, rotation); WAL with NORMAL sync keeps that cheap
     // and still survives a crash of the server.
@@ -216,20 +223,17 @@ bool AdStore::HasAccounts()
 
 std::int64_t AdStore::AddAccount(const Account& account)
 {
-    SqliteStatement insert(m_db,
-                           "INSERT INTO accounts (client_name, client_password, interval_seconds) "
-                           "VALUES (?1, ?2, ?3)");
+    SqliteStatement insert(m_db, "INSERT INTO accounts (client_name, client_password, interval_seconds) "
+                                 "VALUES (?1, ?2, ?3)");
     insert.Bind(1, account.clientName).Bind(2, account.clientPassword).Bind(3, account.intervalSeconds);
     insert.Run();
     return m_db.LastInsertRowId();
 }
 
-std::optional<Account> AdStore::FindAccount(const std::string& clientName,
-                                            const std::string& clientPassword)
+std::optional<Account> AdStore::FindAccount(const std::string& clientName, const std::string& clientPassword)
 {
-    SqliteStatement query(m_db,
-                          "SELECT id, client_name, client_password, interval_seconds "
-                          "FROM accounts WHERE client_name = ?1");
+    SqliteStatement query(m_db, "SELECT id, client_name, client_password, interval_seconds "
+                                "FROM accounts WHERE client_name = ?1");
     query.Bind(1, clientName);
     if (!query.Step()) {
         return std::nullopt;
@@ -255,14 +259,13 @@ std::optional<Account> AdStore::FindAccount(const std::string& clientName,
 std::int64_t AdStore::AddCampaign(const Campaign& c)
 {
     CheckCampaign(c);
-    SqliteStatement insert(
-        m_db,
-        "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
-        "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
-        "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
-        "zip, country_code, phone, store_lat, store_lon, actions, colour) VALUES (?1, ?2, ?3, ?4, "
-        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, "
-        "?24, ?25, ?26, ?27, ?28, ?29)");
+    SqliteStatement insert(m_db,
+                           "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
+                           "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
+                           "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
+                           "zip, country_code, phone, store_lat, store_lon, actions, colour) VALUES (?1, ?2, ?3, ?4, "
+                           "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, "
+                           "?24, ?25, ?26, ?27, ?28, ?29)");
     insert.Bind(1, c.accountId)
         .Bind(2, AdKindName(c.kind))
         .Bind(3, c.active ? 1 : 0)
@@ -298,8 +301,7 @@ std::int64_t AdStore::AddCampaign(const Campaign& c)
 
 std::vector<Campaign> AdStore::Campaigns()
 {
-    SqliteStatement query(m_db,
-                          (std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns ORDER BY id").c_str());
+    SqliteStatement query(m_db, (std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns ORDER BY id").c_str());
     std::vector<Campaign> campaigns;
     while (query.Step()) {
         campaigns.push_back(ReadCampaign(query));
@@ -323,8 +325,7 @@ std::vector<Campaign> AdStore::ActiveCampaigns(std::int64_t accountId, std::time
 
 std::optional<Campaign> AdStore::FindCampaign(std::int64_t id)
 {
-    SqliteStatement query(
-        m_db, (std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?1").c_str());
+    SqliteStatement query(m_db, (std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?1").c_str());
     query.Bind(1, id);
     if (!query.Step()) {
         return std::nullopt;
@@ -334,19 +335,16 @@ std::optional<Campaign> AdStore::FindCampaign(std::int64_t id)
 
 std::int64_t AdStore::LastServed(std::int64_t accountId, const std::string& device)
 {
-    SqliteStatement query(m_db,
-                          "SELECT last_campaign_id FROM rotation WHERE account_id = ?1 AND device = ?2");
+    SqliteStatement query(m_db, "SELECT last_campaign_id FROM rotation WHERE account_id = ?1 AND device = ?2");
     query.Bind(1, accountId).Bind(2, device);
     return query.Step() ? query.Int(0) : 0;
 }
 
-void AdStore::SetLastServed(std::int64_t accountId, const std::string& device,
-                            std::int64_t campaignId)
+void AdStore::SetLastServed(std::int64_t accountId, const std::string& device, std::int64_t campaignId)
 {
-    SqliteStatement upsert(m_db,
-                           "INSERT INTO rotation (account_id, device, last_campaign_id) "
-                           "VALUES (?1, ?2, ?3) ON CONFLICT (account_id, device) "
-                           "DO UPDATE SET last_campaign_id = excluded.last_campaign_id");
+    SqliteStatement upsert(m_db, "INSERT INTO rotation (account_id, device, last_campaign_id) "
+                                 "VALUES (?1, ?2, ?3) ON CONFLICT (account_id, device) "
+                                 "DO UPDATE SET last_campaign_id = excluded.last_campaign_id");
     upsert.Bind(1, accountId).Bind(2, device).Bind(3, campaignId);
     upsert.Run();
 }
@@ -366,11 +364,10 @@ std::int64_t AdStore::DeviceId(const std::string& serial)
 
 std::int64_t AdStore::AddReport(const Report& r)
 {
-    SqliteStatement insert(
-        m_db,
-        "INSERT INTO reports (kind, action_type, campaign_id, store_front_id, time_stamp, device, "
-        "partner, action_count, lat, lon, lat_req, lon_req, received_at) VALUES (?1, ?2, ?3, ?4, "
-        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    SqliteStatement insert(m_db,
+                           "INSERT INTO reports (kind, action_type, campaign_id, store_front_id, time_stamp, device, "
+                           "partner, action_count, lat, lon, lat_req, lon_req, received_at) VALUES (?1, ?2, ?3, ?4, "
+                           "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     insert.Bind(1, r.kind)
         .Bind(2, r.actionType)
         .Bind(3, r.campaignId)
@@ -390,11 +387,10 @@ std::int64_t AdStore::AddReport(const Report& r)
 
 std::vector<Report> AdStore::Reports(std::int64_t limit)
 {
-    SqliteStatement query(
-        m_db,
-        "SELECT id, kind, action_type, campaign_id, store_front_id, time_stamp, device, partner, "
-        "action_count, lat, lon, lat_req, lon_req, received_at FROM (SELECT * FROM reports "
-        "ORDER BY id DESC LIMIT ?1) ORDER BY id");
+    SqliteStatement query(m_db,
+                          "SELECT id, kind, action_type, campaign_id, store_front_id, time_stamp, device, partner, "
+                          "action_count, lat, lon, lat_req, lon_req, received_at FROM (SELECT * FROM reports "
+                          "ORDER BY id DESC LIMIT ?1) ORDER BY id");
     query.Bind(1, limit);
     std::vector<Report> reports;
     while (query.Step()) {
@@ -426,9 +422,8 @@ std::int64_t AdStore::ReportCount()
 
 void AdStore::CountRequest(const std::string& kind)
 {
-    SqliteStatement upsert(m_db,
-                           "INSERT INTO request_counts (kind, count) VALUES (?1, 1) "
-                           "ON CONFLICT (kind) DO UPDATE SET count = count + 1");
+    SqliteStatement upsert(m_db, "INSERT INTO request_counts (kind, count) VALUES (?1, 1) "
+                                 "ON CONFLICT (kind) DO UPDATE SET count = count + 1");
     upsert.Bind(1, kind);
     upsert.Run();
 }

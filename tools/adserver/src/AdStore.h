@@ -25,8 +25,7 @@ public:
     bool HasAccounts();
     std::int64_t AddAccount(const Account& account);
     // The account with exactly these credentials, or nothing.
-    std::optional<Account> FindAccount(const std::string& clientName,
-                                       const std::string& clientPassword);
+    std::optional<Account> FindAccount(const std::string& clientName, const std::string& clientPassword);
 
     // Throws std::invalid_argument for a campaign the protocol cannot carry: a text holding
     // "]]>" or a control character, an unknown action, or an action whose data is missing.

@@ -95,8 +95,8 @@ std::string AnswerWriter::ExpiryDate(std::time_t when)
     std::tm parts{};
     gmtime_r(&when, &parts);
     char text[96];  // room for any int the compiler can imagine
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d.%02d.%02d.%02d", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d.%02d.%02d.%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 
@@ -107,8 +107,8 @@ std::string AnswerWriter::ImageTypeText(PictureKind kind)
 
 std::string AnswerWriter::Configuration(int intervalSeconds)
 {
-    return std::string(DECLARATION) + "<HalVexQexConfig><TimeIntervalToShowAd>" +
-           std::to_string(intervalSeconds) + "</TimeIntervalToShowAd></HalVexQexConfig>\n";
+    return std::string(DECLARATION) + "<HalVexQexConfig><TimeIntervalToShowAd>" + std::to_string(intervalSeconds) +
+           "</TimeIntervalToShowAd></HalVexQexConfig>\n";
 }
 
 std::string AnswerWriter::Error(const std::string& message)
@@ -133,8 +133,7 @@ std::string AnswerWriter::TextAd(const Campaign& campaign)
     return out;
 }
 
-std::string AnswerWriter::ImageAd(const Campaign& campaign, const std::string& pictureUrl,
-                                  PictureSize size)
+std::string AnswerWriter::ImageAd(const Campaign& campaign, const std::string& pictureUrl, PictureSize size)
 {
     std::string out = DECLARATION;
     out += "<ad type=\"image\">";
@@ -181,8 +180,7 @@ std::string AnswerWriter::HalvexAd(const Campaign& c, const std::vector<HalvexPi
     // that is not an image.
     for (const HalvexPicture& picture : pictures) {
         out += "<image>";
-        AppendTextElement(out, picture.form == HalvexPicture::Form::Data ? "data" : "url",
-                          picture.content);
+        AppendTextElement(out, picture.form == HalvexPicture::Form::Data ? "data" : "url", picture.content);
         AppendTextElement(out, "width", std::to_string(picture.size.width));
         AppendTextElement(out, "height", std::to_string(picture.size.height));
         AppendTextElement(out, "type", ImageTypeText(picture.kind));

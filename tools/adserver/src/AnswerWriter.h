@@ -32,8 +32,7 @@ public:
     static std::string Configuration(int intervalSeconds);
     static std::string Error(const std::string& message);
     static std::string TextAd(const Campaign& campaign);
-    static std::string ImageAd(const Campaign& campaign, const std::string& pictureUrl,
-                               PictureSize size);
+    static std::string ImageAd(const Campaign& campaign, const std::string& pictureUrl, PictureSize size);
     static std::string HalvexAd(const Campaign& campaign, const std::vector<HalvexPicture>& pictures);
     static std::string ReportAccepted(const std::string& endUserId);
     static std::string ReportRejected(const std::string& message);

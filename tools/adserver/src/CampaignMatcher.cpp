@@ -56,8 +56,7 @@ bool CampaignMatcher::CoversPosition(const Campaign& campaign, const GeoPosition
     return campaign.anywhere || campaign.centre.DistanceTo(position) <= campaign.radiusMetres;
 }
 
-std::vector<Campaign> CampaignMatcher::Matching(const std::vector<Campaign>& campaigns,
-                                                const GeoPosition& position,
+std::vector<Campaign> CampaignMatcher::Matching(const std::vector<Campaign>& campaigns, const GeoPosition& position,
                                                 std::string_view keywords)
 {
     std::vector<Campaign> matching;
@@ -69,8 +68,7 @@ std::vector<Campaign> CampaignMatcher::Matching(const std::vector<Campaign>& cam
     return matching;
 }
 
-const Campaign* CampaignMatcher::PickNext(const std::vector<Campaign>& matching,
-                                          std::int64_t lastServedId)
+const Campaign* CampaignMatcher::PickNext(const std::vector<Campaign>& matching, std::int64_t lastServedId)
 {
     const Campaign* first = nullptr;
     const Campaign* next = nullptr;

@@ -26,14 +26,13 @@ public:
     static bool CoversPosition(const Campaign& campaign, const GeoPosition& position);
 
     // The campaigns that cover the position and match the keywords, in the given order.
-    static std::vector<Campaign> Matching(const std::vector<Campaign>& campaigns,
-                                          const GeoPosition& position, std::string_view keywords);
+    static std::vector<Campaign> Matching(const std::vector<Campaign>& campaigns, const GeoPosition& position,
+                                          std::string_view keywords);
 
     // Round robin over matching campaigns sorted by id: the first with an id above the one
     // served last, wrapping to the first. Null when there is none. Ids rather than indexes,
     // so that a campaign joining or leaving the set does not restart the cycle.
-    static const Campaign* PickNext(const std::vector<Campaign>& matching,
-                                    std::int64_t lastServedId);
+    static const Campaign* PickNext(const std::vector<Campaign>& matching, std::int64_t lastServedId);
 };
 
 }  // namespace adserver

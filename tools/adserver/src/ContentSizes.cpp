@@ -24,22 +24,19 @@ PictureSize Lookup(const SizeEntry (&table)[N], std::string_view code)
 
 PictureSize ContentSizes::Banner(std::string_view code)
 {
-    static const SizeEntry TABLE[] = {
-        {"101", {168, 28}}, {"102", {192, 32}}, {"103", {216, 36}}, {"104", {300, 50}}};
+    static const SizeEntry TABLE[] = {{"101", {168, 28}}, {"102", {192, 32}}, {"103", {216, 36}}, {"104", {300, 50}}};
     return Lookup(TABLE, code);
 }
 
 PictureSize ContentSizes::MainImage(std::string_view code)
 {
-    static const SizeEntry TABLE[] = {
-        {"201", {80, 80}}, {"202", {120, 120}}, {"204", {320, 320}}, {"203", {216, 216}}};
+    static const SizeEntry TABLE[] = {{"201", {80, 80}}, {"202", {120, 120}}, {"204", {320, 320}}, {"203", {216, 216}}};
     return Lookup(TABLE, code);
 }
 
 PictureSize ContentSizes::Coupon(std::string_view code)
 {
-    static const SizeEntry TABLE[] = {
-        {"301", {80, 80}}, {"302", {120, 120}}, {"304", {320, 320}}, {"303", {216, 216}}};
+    static const SizeEntry TABLE[] = {{"301", {80, 80}}, {"302", {120, 120}}, {"304", {320, 320}}, {"303", {216, 216}}};
     return Lookup(TABLE, code);
 }
 

@@ -68,9 +68,9 @@ double GeoPosition::DistanceTo(const GeoPosition& other) const
 {
     const double dLat = Radians(other.latitude - latitude);
     const double dLon = Radians(other.longitude - longitude);
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(Radians(latitude)) * std::cos(Radians(other.latitude)) *
-                         std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(Radians(latitude)) *
+                                                                   std::cos(Radians(other.latitude)) *
+                                                                   std::sin(dLon / 2) * std::sin(dLon / 2);
     // Rounding can push a just above 1 for antipodal points.
     const double clamped = a > 1.0 ? 1.0 : a;
     return 2.0 * EARTH_RADIUS_METRES * std::asin(std::sqrt(clamped));

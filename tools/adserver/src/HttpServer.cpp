@@ -15,10 +15,7 @@ namespace adserver {
 using boost::asio::ip::tcp;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-    explicit Impl(boost::asio::io_context& io)
-        : acceptor(io)
-    {
-    }
+    explicit Impl(boost::asio::io_context& io) : acceptor(io) {}
 
     void DoAccept();
     void OnAccept(boost::system::error_code ec, tcp::socket socket);
@@ -30,8 +27,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     bool stopped = false;
 };
 
-HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const std::string& address,
-                       unsigned short port, const HttpServerSettings& settings)
+HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const std::string& address, unsigned short port,
+                       const HttpServerSettings& settings)
     : m_pImpl(std::make_shared<Impl>(io))
 {
     boost::system::error_code ec;
@@ -57,8 +54,7 @@ HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const st
         acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " +
-                                 ec.message());
+        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message());
     }
     m_pImpl->context = std::make_shared<SessionContext>();
     m_pImpl->context->service = &service;
@@ -83,8 +79,8 @@ std::string HttpServer::BaseAddress() const
 {
     boost::system::error_code ec;
     const tcp::endpoint endpoint = m_pImpl->acceptor.local_endpoint(ec);
-    const std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                        : endpoint.address().to_string();
+    const std::string host =
+        endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
     return "http://" + host + ":" + std::to_string(endpoint.port());
 }
 

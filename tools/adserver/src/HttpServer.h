@@ -6,11 +6,9 @@
 #include <ostream>
 #include <string>
 
-namespace boost {
-namespace asio {
+namespace boost { namespace asio {
 class io_context;
-}  // namespace asio
-}  // namespace boost
+}}  // namespace boost::asio
 
 namespace adserver {
 
@@ -29,8 +27,8 @@ struct HttpServerSettings {
 // that is not loopback or cannot be bound.
 class HttpServer {
 public:
-    HttpServer(boost::asio::io_context& io, AdService& service, const std::string& address,
-               unsigned short port, const HttpServerSettings& settings = {});
+    HttpServer(boost::asio::io_context& io, AdService& service, const std::string& address, unsigned short port,
+               const HttpServerSettings& settings = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -35,9 +35,7 @@ bool IsHttpError(const beast::error_code& ec)
 }  // namespace
 
 HttpSession::HttpSession(tcp::socket socket, std::shared_ptr<SessionContext> context)
-    : m_stream(std::move(socket))
-    , m_buffer(context->headerLimit + 4096)
-    , m_context(std::move(context))
+    : m_stream(std::move(socket)), m_buffer(context->headerLimit + 4096), m_context(std::move(context))
 {
     ++m_context->activeSessions;
 }
@@ -139,8 +137,7 @@ HttpSession::Response HttpSession::Answer(const Request& request)
     }
     response.prepare_payload();
     // The query carries the client password: only the path is logged.
-    Log(std::string(request.method_string()) + " " + path + " " +
-        std::to_string(response.result_int()));
+    Log(std::string(request.method_string()) + " " + path + " " + std::to_string(response.result_int()));
     return response;
 }
 
@@ -176,15 +173,14 @@ void HttpSession::DoDrain(std::size_t drained)
         return;
     }
     m_stream.expires_after(DRAIN_TIMEOUT);
-    m_stream.async_read_some(
-        boost::asio::buffer(m_drainBuffer),
-        [self = shared_from_this(), drained](beast::error_code ec, std::size_t bytes) {
-            if (ec) {
-                self->Close();
-                return;
-            }
-            self->DoDrain(drained + bytes);
-        });
+    m_stream.async_read_some(boost::asio::buffer(m_drainBuffer),
+                             [self = shared_from_this(), drained](beast::error_code ec, std::size_t bytes) {
+                                 if (ec) {
+                                     self->Close();
+                                     return;
+                                 }
+                                 self->DoDrain(drained + bytes);
+                             });
 }
 
 void HttpSession::Fail(beast::error_code ec, const char* what)

@@ -7,9 +7,9 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
-#include <array>
 #include <memory>
 #include <optional>
 #include <ostream>

@@ -4,8 +4,8 @@ namespace adserver {
 
 std::string PictureCache::NameFor(std::int64_t campaignId, PictureKind kind, PictureSize size)
 {
-    return "c" + std::to_string(campaignId) + "-" + PictureKindName(kind) + "-" +
-           std::to_string(size.width) + "x" + std::to_string(size.height);
+    return "c" + std::to_string(campaignId) + "-" + PictureKindName(kind) + "-" + std::to_string(size.width) + "x" +
+           std::to_string(size.height);
 }
 
 const std::string& PictureCache::Get(const Campaign& campaign, PictureKind kind, PictureSize size)

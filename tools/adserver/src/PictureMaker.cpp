@@ -25,8 +25,7 @@ struct Rgb {
 
 Rgb ColourOf(std::uint32_t colour)
 {
-    return Rgb{((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-               (colour & 0xFF) / 255.0};
+    return Rgb{((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0};
 }
 
 void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0)
@@ -45,14 +44,13 @@ std::string FirstCharacter(const std::string& text)
 }
 
 // Centres the text on (cx, cy) at the largest size up to maxHeight that fits maxWidth.
-void DrawFittedText(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
-                    double maxHeight, bool bold)
+void DrawFittedText(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth, double maxHeight,
+                    bool bold)
 {
     if (text.empty() || maxWidth <= 1 || maxHeight <= 1) {
         return;
     }
-    cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     double size = maxHeight;
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
@@ -62,8 +60,7 @@ void DrawFittedText(cairo_t* cr, const std::string& text, double cx, double cy, 
         cairo_set_font_size(cr, size);
         cairo_text_extents(cr, text.c_str(), &extents);
     }
-    cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing,
-                  cy - extents.height / 2 - extents.y_bearing);
+    cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
     cairo_show_text(cr, text.c_str());
 }
 
@@ -105,8 +102,7 @@ void DrawLanding(cairo_t* cr, const Campaign& c, double w, double h)
     SetColour(cr, Rgb{1, 1, 1});
     DrawFittedText(cr, FirstCharacter(c.advertiserName), w / 2, h * 0.52, h * 0.25, h * 0.25, true);
     SetColour(cr, Rgb{0.15, 0.15, 0.15});
-    DrawFittedText(cr, c.introText.empty() ? c.storeName : c.introText, w / 2, h * 0.85, w * 0.9,
-                   h * 0.09, false);
+    DrawFittedText(cr, c.introText.empty() ? c.storeName : c.introText, w / 2, h * 0.85, w * 0.9, h * 0.09, false);
 }
 
 void DrawCoupon(cairo_t* cr, const Campaign& c, double w, double h)
@@ -123,8 +119,7 @@ void DrawCoupon(cairo_t* cr, const Campaign& c, double w, double h)
     cairo_set_dash(cr, nullptr, 0, 0);
     DrawFittedText(cr, "COUPON", w / 2, h * 0.22, w * 0.7, h * 0.12, true);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    DrawFittedText(cr, c.couponCode.empty() ? c.advertiserName : c.couponCode, w / 2, h * 0.5,
-                   w * 0.8, h * 0.16, true);
+    DrawFittedText(cr, c.couponCode.empty() ? c.advertiserName : c.couponCode, w / 2, h * 0.5, w * 0.8, h * 0.16, true);
     SetColour(cr, main);
     DrawFittedText(cr, c.advertiserName, w / 2, h * 0.76, w * 0.8, h * 0.09, false);
 }
@@ -212,8 +207,7 @@ std::string PictureMaker::Render(PictureKind kind, const Campaign& campaign, Pic
             break;
         }
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-            throw std::runtime_error(std::string("drawing failed: ") +
-                                     cairo_status_to_string(cairo_status(cr.get())));
+            throw std::runtime_error(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get())));
         }
     }
     cairo_surface_flush(surface.get());

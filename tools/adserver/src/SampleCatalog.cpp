@@ -66,8 +66,7 @@ void SampleCatalog::Seed(AdStore& store, const SampleSettings& settings, std::ti
         c.store = GeoPosition{39.9515, -75.1605};
         c.webUrl = "http://coffee.example.com/market-street";
         c.wapUrl = "http://wap.coffee.example.com/m";
-        c.actions = {"LANDINGPAGE", "STOREINFO", "PHONECALL", "WEBURL",
-                     "WAPURL",      "MAP",       "ROUTE",     "COUPONCODE"};
+        c.actions = {"LANDINGPAGE", "STOREINFO", "PHONECALL", "WEBURL", "WAPURL", "MAP", "ROUTE", "COUPONCODE"};
         c.colour = 0x6D4C41;
         store.AddCampaign(c);
     }
@@ -110,8 +109,8 @@ void SampleCatalog::Seed(AdStore& store, const SampleSettings& settings, std::ti
         c.store = GeoPosition{37.5700, 126.9768};
         c.webUrl = "http://books.example.kr/gwanghwamun";
         c.wapUrl = "http://m.books.example.kr/gwanghwamun";
-        c.actions = {"LANDINGPAGE", "STOREINFO", "PHONECALL", "WEBURL", "WAPURL",  "MAP",
-                     "ROUTE",       "COUPONCODE", "USERSAVE", "SMS",    "ARRIVAL"};
+        c.actions = {"LANDINGPAGE", "STOREINFO",  "PHONECALL", "WEBURL", "WAPURL", "MAP",
+                     "ROUTE",       "COUPONCODE", "USERSAVE",  "SMS",    "ARRIVAL"};
         c.colour = 0x00897B;
         store.AddCampaign(c);
     }

@@ -74,8 +74,7 @@ const char* ServerOptions::Usage()
            "  --help                      this text\n";
 }
 
-bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& options,
-                          std::string& error)
+bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -96,8 +95,7 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
             continue;
         }
         const bool takesValue = name == "--listen" || name == "--db" || name == "--interval" ||
-                                name == "--client-name" || name == "--client-password" ||
-                                name == "--idle-timeout";
+                                name == "--client-name" || name == "--client-password" || name == "--idle-timeout";
         if (!takesValue) {
             error = "unknown option " + name;
             return false;

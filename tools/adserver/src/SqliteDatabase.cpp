@@ -6,8 +6,7 @@ namespace adserver {
 
 SqliteDatabase::SqliteDatabase(const std::string& path)
 {
-    const int rc = sqlite3_open_v2(path.c_str(), &m_pDb,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(rc);
         sqlite3_close(m_pDb);

@@ -6,8 +6,7 @@
 
 namespace adserver {
 
-SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql)
-    : m_db(db)
+SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db)
 {
     if (sqlite3_prepare_v2(db.Handle(), sql, -1, &m_pStmt, nullptr) != SQLITE_OK) {
         db.Fail(std::string("cannot prepare \"") + sql + "\"");
@@ -22,8 +21,7 @@ SqliteStatement::~SqliteStatement()
 SqliteStatement& SqliteStatement::Bind(int index, std::string_view text)
 {
     // SQLITE_TRANSIENT: SQLite copies the text, so temporaries are safe to pass.
-    if (sqlite3_bind_text(m_pStmt, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
+    if (sqlite3_bind_text(m_pStmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         m_db.Fail("cannot bind a text");
     }
     return *this;
@@ -67,8 +65,7 @@ std::string SqliteStatement::Text(int column) const
 {
     const unsigned char* text = sqlite3_column_text(m_pStmt, column);
     const int size = sqlite3_column_bytes(m_pStmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
-                : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
 }
 
 std::int64_t SqliteStatement::Int(int column) const

@@ -130,8 +130,7 @@ std::string StatsWriter::Write(const std::vector<Report>& reports, std::int64_t 
     }
     out += "],\"reportCount\":" + std::to_string(reportCount);
     out += ",\"requests\":{\"config\":" + std::to_string(counts.config) +
-           ",\"checkin\":" + std::to_string(counts.checkin) +
-           ",\"actions\":" + std::to_string(counts.actions) + "}}\n";
+           ",\"checkin\":" + std::to_string(counts.checkin) + ",\"actions\":" + std::to_string(counts.actions) + "}}\n";
     return out;
 }
 

@@ -19,8 +19,7 @@ struct RequestCounts {
 // become U+FFFD so the document stays valid JSON.
 class StatsWriter {
 public:
-    static std::string Write(const std::vector<Report>& reports, std::int64_t reportCount,
-                             const RequestCounts& counts);
+    static std::string Write(const std::vector<Report>& reports, std::int64_t reportCount, const RequestCounts& counts);
 
     // A JSON string literal, quotes included.
     static std::string Quote(const std::string& text);

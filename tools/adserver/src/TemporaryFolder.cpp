@@ -17,8 +17,7 @@ TemporaryFolder::TemporaryFolder(const std::string& prefix)
     buffer.push_back('\0');
     // mkdtemp creates the folder with mode 0700 under a name nobody could predict.
     if (!mkdtemp(buffer.data())) {
-        throw std::runtime_error("cannot create a temporary folder from " + pattern + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot create a temporary folder from " + pattern + ": " + std::strerror(errno));
     }
     m_path = buffer.data();
 }

@@ -21,8 +21,7 @@
 
 extern char** environ;
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using namespace adserver_test;
 
@@ -234,5 +233,4 @@ TEST(AdServerProgramTest, HelpPrintsUsage)
     EXPECT_EQ(program.WaitForExit(), 0);
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

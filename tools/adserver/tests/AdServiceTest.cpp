@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using namespace adserver_test;
 
@@ -20,10 +19,7 @@ const char* const SERVER = "http://127.0.0.1:8123";
 
 class AdServiceTest : public ::testing::Test {
 protected:
-    AdServiceTest()
-        : m_service(*m_seeded.store, SERVER, [this] { return m_now; })
-    {
-    }
+    AdServiceTest() : m_service(*m_seeded.store, SERVER, [this] { return m_now; }) {}
 
     HttpAnswer Get(const std::string& target, const std::string& host = "127.0.0.1:8123")
     {
@@ -387,5 +383,4 @@ TEST_F(AdServiceTest, HostileRequestsGetClientErrorsAndChangeNothing)
     EXPECT_EQ(ClientReader::ConfigInterval(Get(ConfigTarget()).body), "30");
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

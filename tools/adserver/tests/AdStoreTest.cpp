@@ -6,8 +6,7 @@
 
 #include <stdexcept>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using adserver_test::SEED_TIME;
 using adserver_test::SeededStore;
@@ -34,8 +33,13 @@ TEST(AdStoreTest, FindsAccountsOnlyByExactCredentials)
     EXPECT_EQ(demo->intervalSeconds, 30);
 
     const std::pair<const char*, const char*> refused[] = {
-        {"demo", "demo-secre"},  {"demo", "demo-secret!"}, {"demo", "DEMO-SECRET"}, {"demo", ""},
-        {"Demo", "demo-secret"}, {"", ""},                 {"demo' OR '1'='1", "x' OR '1'='1"},
+        {"demo", "demo-secre"},
+        {"demo", "demo-secret!"},
+        {"demo", "DEMO-SECRET"},
+        {"demo", ""},
+        {"Demo", "demo-secret"},
+        {"", ""},
+        {"demo' OR '1'='1", "x' OR '1'='1"},
     };
     for (const auto& credentials : refused) {
         EXPECT_FALSE(store.FindAccount(credentials.first, credentials.second).has_value())
@@ -98,7 +102,7 @@ TEST(AdStoreTest, RefusesCampaignsTheProtocolCannotCarry)
     bad[0].storeName = "Tricky ]]> Store";
     bad[1].mainMessage = "line\nbreak";
     bad[2].actions.push_back("DANCE");
-    bad[3].phone.clear();  // PHONECALL without a number
+    bad[3].phone.clear();         // PHONECALL without a number
     bad[4].actions = {"WAPURL"};  // no WAP address
     bad[5].advertiserName.clear();
     for (const Campaign& c : bad) {
@@ -137,5 +141,4 @@ TEST(AdStoreTest, ActiveCampaignsAreTheAccountsRunningOnes)
     EXPECT_TRUE(store.ActiveCampaigns(demoId, SEED_TIME + 366L * 24 * 3600).empty());
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using adserver_test::ClientReader;
 
@@ -144,7 +143,8 @@ TEST(AnswerWriterTest, SimpleAnswersReadBack)
     Campaign image;
     image.advertiserName = "Bikes";
     image.webUrl = "http://bikes.example.com/";
-    const std::string imageAd = AnswerWriter::ImageAd(image, "http://127.0.0.1:8/images/c2-banner-216x36.png", {216, 36});
+    const std::string imageAd =
+        AnswerWriter::ImageAd(image, "http://127.0.0.1:8/images/c2-banner-216x36.png", {216, 36});
     EXPECT_EQ(ClientReader::AdType(imageAd), "image");
     EXPECT_EQ(ClientReader::PlainField(imageAd, "url"), "http://127.0.0.1:8/images/c2-banner-216x36.png");
     EXPECT_EQ(ClientReader::PlainField(imageAd, "alt"), "Bikes");
@@ -180,5 +180,4 @@ TEST(AnswerWriterTest, EscapesKeepTheXmlWellFormed)
     EXPECT_EQ(AnswerWriter::Cdata(""), "<![CDATA[]]>");
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

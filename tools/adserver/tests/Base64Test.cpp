@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 TEST(Base64Test, EncodesStandardVectors)
 {
@@ -24,5 +23,4 @@ TEST(Base64Test, EncodesStandardVectors)
     }
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 constexpr double PHL_LAT = 39.9526;
 constexpr double PHL_LON = -75.1652;
@@ -28,10 +27,8 @@ Campaign Make(std::int64_t id, double lat, double lon, const char* keywords, boo
 std::vector<Campaign> Catalog()
 {
     return {
-        Make(1, PHL_LAT, PHL_LON, "food,lunch"),
-        Make(2, PHL_LAT, PHL_LON, "Coffee, cafe"),
-        Make(3, SEL_LAT, SEL_LON, "coffee"),
-        Make(4, 0, 0, "*", true),
+        Make(1, PHL_LAT, PHL_LON, "food,lunch"), Make(2, PHL_LAT, PHL_LON, "Coffee, cafe"),
+        Make(3, SEL_LAT, SEL_LON, "coffee"),     Make(4, 0, 0, "*", true),
         Make(5, PHL_LAT, PHL_LON, ""),
     };
 }
@@ -77,8 +74,7 @@ TEST(CampaignMatcherTest, SplitsKeywordsIntoLowerCaseWords)
 {
     EXPECT_EQ(CampaignMatcher::Words("Fish&Chips,  COFFEE-bar"),
               (std::vector<std::string>{"fish", "chips", "coffee", "bar"}));
-    EXPECT_EQ(CampaignMatcher::Words("caf\xC3\xA9 au lait"),
-              (std::vector<std::string>{"caf\xC3\xA9", "au", "lait"}));
+    EXPECT_EQ(CampaignMatcher::Words("caf\xC3\xA9 au lait"), (std::vector<std::string>{"caf\xC3\xA9", "au", "lait"}));
     EXPECT_TRUE(CampaignMatcher::Words(" ,;- ").empty());
 }
 
@@ -99,5 +95,4 @@ TEST(CampaignMatcherTest, RotatesByIdAndWraps)
     EXPECT_EQ(CampaignMatcher::PickNext({}, 0), nullptr);
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

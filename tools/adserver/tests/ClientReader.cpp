@@ -112,8 +112,8 @@ ClientReader::Tree ClientReader::ReadTree(const std::string& answer)
 
     // Pictures: the unbroken run of "image" siblings from the first one.
     for (int type = 1; type <= 4; ++type) {
-        for (rapidxml::xml_node<>* image = node->first_node("image");
-             image && std::strcmp(image->name(), "image") == 0; image = image->next_sibling()) {
+        for (rapidxml::xml_node<>* image = node->first_node("image"); image && std::strcmp(image->name(), "image") == 0;
+             image = image->next_sibling()) {
             rapidxml::xml_node<>* last = image->last_node();
             if (!last || std::strcmp(last->name(), "type") != 0 || FirstChildValue(last).empty()) {
                 continue;
@@ -148,11 +148,16 @@ ClientReader::Tree ClientReader::ReadTree(const std::string& answer)
 std::string ClientReader::Base64Decode(const std::string& text)
 {
     auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
         return -1;
     };
     std::string bytes;
@@ -181,8 +186,8 @@ std::string Encode(const std::string& text)
     static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');

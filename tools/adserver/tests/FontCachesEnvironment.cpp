@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 class FontCachesEnvironment : public ::testing::Environment {
 public:
     void TearDown() override { PictureMaker::ReleaseFontCaches(); }
 };
 
-const ::testing::Environment* const REGISTERED =
-    ::testing::AddGlobalTestEnvironment(new FontCachesEnvironment);
+const ::testing::Environment* const REGISTERED = ::testing::AddGlobalTestEnvironment(new FontCachesEnvironment);
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 TEST(GeoPositionTest, ParsesTheRequestLayout)
 {
@@ -29,9 +28,12 @@ TEST(GeoPositionTest, ParsesTheRequestLayout)
 
 TEST(GeoPositionTest, RefusesWhatIsNotAPosition)
 {
-    for (const char* text : {"", ",", "1,", ",1", "abc,1", "1;2", " 1,2", "1,2 ", "1e5,2", "nan,1",
-                             "inf,1", "0x1p3,1", "1,2,3", "--1,2", "1..2,3", "-,1", ".,1",
-                             "90.000001,0", "0,-180.5", "12345678901234567890123456789012345678901234567890123456789012345,0"}) {
+    for (const char* text :
+         {"",      ",",           "1,",       ",1",
+          "abc,1", "1;2",         " 1,2",     "1,2 ",
+          "1e5,2", "nan,1",       "inf,1",    "0x1p3,1",
+          "1,2,3", "--1,2",       "1..2,3",   "-,1",
+          ".,1",   "90.000001,0", "0,-180.5", "12345678901234567890123456789012345678901234567890123456789012345,0"}) {
         EXPECT_FALSE(GeoPosition::Parse(text).has_value()) << text;
     }
 }
@@ -47,5 +49,4 @@ TEST(GeoPositionTest, MeasuresGreatCircleDistances)
     EXPECT_DOUBLE_EQ(GeoPosition({39.9526, -75.1652}).DistanceTo({39.9526, -75.1652}), 0.0);
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

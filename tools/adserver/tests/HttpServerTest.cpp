@@ -15,8 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 namespace http = boost::beast::http;
 using namespace adserver_test;
@@ -155,5 +154,4 @@ TEST_F(HttpServerTest, ListensOnlyOnLoopback)
     }
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -8,8 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using adserver_test::DecodePng;
 using adserver_test::HasPngSignature;
@@ -19,7 +18,8 @@ Campaign Sample()
 {
     Campaign c;
     c.id = 12;
-    c.advertiserName = "\xC3\x89" "clair Bakery";  // starts with a two-byte character
+    c.advertiserName = "\xC3\x89"
+                       "clair Bakery";  // starts with a two-byte character
     c.adText = "Warm bread until noon";
     c.introText = "Fresh every day";
     c.couponCode = "BREAD-5";
@@ -34,10 +34,9 @@ TEST(PictureMakerTest, DrawsEveryKindAtTheAskedSize)
         PictureSize size;
     };
     const Case cases[] = {
-        {PictureKind::Banner, {300, 50}}, {PictureKind::Banner, {216, 36}},
-        {PictureKind::Landing, {216, 216}}, {PictureKind::Landing, {120, 120}},
-        {PictureKind::Coupon, {216, 216}}, {PictureKind::Coupon, {120, 120}},
-        {PictureKind::Icon, {24, 24}},     {PictureKind::Icon, {12, 12}},
+        {PictureKind::Banner, {300, 50}},   {PictureKind::Banner, {216, 36}},  {PictureKind::Landing, {216, 216}},
+        {PictureKind::Landing, {120, 120}}, {PictureKind::Coupon, {216, 216}}, {PictureKind::Coupon, {120, 120}},
+        {PictureKind::Icon, {24, 24}},      {PictureKind::Icon, {12, 12}},
     };
     for (const Case& c : cases) {
         const std::string png = PictureMaker::Render(c.kind, Sample(), c.size);
@@ -56,7 +55,7 @@ TEST(PictureMakerTest, IconIsAPinOnATransparentGround)
 {
     const PngInfo icon = DecodePng(PictureMaker::Render(PictureKind::Icon, Sample(), {24, 24}));
     ASSERT_TRUE(icon.decoded);
-    EXPECT_EQ(icon.Pixel(0, 0) >> 24, 0u);    // corner: transparent
+    EXPECT_EQ(icon.Pixel(0, 0) >> 24, 0u);  // corner: transparent
     EXPECT_EQ(icon.Pixel(23, 23) >> 24, 0u);
     EXPECT_EQ(icon.Pixel(12, 3) >> 24, 255u);  // the pin's head: opaque campaign colour
     EXPECT_EQ(icon.Pixel(12, 3) & 0xFFFFFF, 0x336699u);
@@ -89,5 +88,4 @@ TEST(PictureMakerTest, CacheDrawsOnceAndFindsByName)
     EXPECT_EQ(cache.Find("c12-coupon-216x216"), nullptr);
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 struct DecodeCase {
     const char* query;
@@ -54,5 +53,4 @@ TEST(QueryStringTest, MissingParameterFallsBack)
     EXPECT_EQ(query->Get("a", "fallback"), "1");
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

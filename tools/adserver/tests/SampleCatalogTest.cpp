@@ -7,8 +7,7 @@
 
 #include <set>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 using adserver_test::SeededStore;
 
@@ -45,8 +44,8 @@ TEST(SampleCatalogTest, OffersEveryActionCouponsAndBothAddresses)
         coupons += c.couponCode.empty() ? 0 : 1;
         webAndWap += !c.webUrl.empty() && !c.wapUrl.empty() ? 1 : 0;
     }
-    for (const char* action : {"LANDINGPAGE", "STOREINFO", "MAP", "ROUTE", "ARRIVAL", "COUPONCODE",
-                               "USERSAVE", "PHONECALL", "WEBURL", "WAPURL", "SMS"}) {
+    for (const char* action : {"LANDINGPAGE", "STOREINFO", "MAP", "ROUTE", "ARRIVAL", "COUPONCODE", "USERSAVE",
+                               "PHONECALL", "WEBURL", "WAPURL", "SMS"}) {
         EXPECT_EQ(actions.count(action), 1u) << action;
     }
     EXPECT_GE(coupons, 2);
@@ -67,5 +66,4 @@ TEST(SampleCatalogTest, UsesTheGivenAccountSettings)
     EXPECT_EQ(seeded.store->ActiveCampaigns(alice->id, adserver_test::SEED_TIME).size(), 7u);
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -17,9 +17,7 @@ constexpr std::time_t SEED_TIME = 1700000000;
 
 struct SeededStore {
     explicit SeededStore(const adserver::SampleSettings& settings = {})
-        : folder("adserver-test")
-        , path(folder.Path() + "/ads.sqlite")
-        , store(std::make_unique<adserver::AdStore>(path))
+        : folder("adserver-test"), path(folder.Path() + "/ads.sqlite"), store(std::make_unique<adserver::AdStore>(path))
     {
         adserver::SampleCatalog::Seed(*store, settings, SEED_TIME);
     }

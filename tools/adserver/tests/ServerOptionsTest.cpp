@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 TEST(ServerOptionsTest, DefaultsListenOnAFreeLoopbackPort)
 {
@@ -21,10 +20,10 @@ TEST(ServerOptionsTest, ReadsEveryOption)
 {
     ServerOptions options;
     std::string error;
-    ASSERT_TRUE(ServerOptions::Parse({"--listen", "127.0.0.1:8080", "--db=/tmp/x.sqlite", "--interval", "45",
-                                      "--client-name", "alice", "--client-password=s3cret",
-                                      "--idle-timeout", "5", "--quiet"},
-                                     options, error))
+    ASSERT_TRUE(
+        ServerOptions::Parse({"--listen", "127.0.0.1:8080", "--db=/tmp/x.sqlite", "--interval", "45", "--client-name",
+                              "alice", "--client-password=s3cret", "--idle-timeout", "5", "--quiet"},
+                             options, error))
         << error;
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
     EXPECT_EQ(options.port, 8080);
@@ -52,11 +51,21 @@ TEST(ServerOptionsTest, AcceptsLoopbackSpellings)
 TEST(ServerOptionsTest, RefusesBadCommandLines)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--listen", "0.0.0.0:8080"},   {"--listen", "192.168.1.10:80"}, {"--listen", "[::]:80"},
-        {"--listen", "example.com:80"}, {"--listen", "127.0.0.1"},       {"--listen", "127.0.0.1:65536"},
-        {"--listen", "127.0.0.1:-1"},   {"--listen", ":80"},             {"--interval", "0"},
-        {"--interval", "ten"},          {"--interval"},                  {"--db", ""},
-        {"--client-name="},             {"--idle-timeout", "99999"},     {"--verbose"},
+        {"--listen", "0.0.0.0:8080"},
+        {"--listen", "192.168.1.10:80"},
+        {"--listen", "[::]:80"},
+        {"--listen", "example.com:80"},
+        {"--listen", "127.0.0.1"},
+        {"--listen", "127.0.0.1:65536"},
+        {"--listen", "127.0.0.1:-1"},
+        {"--listen", ":80"},
+        {"--interval", "0"},
+        {"--interval", "ten"},
+        {"--interval"},
+        {"--db", ""},
+        {"--client-name="},
+        {"--idle-timeout", "99999"},
+        {"--verbose"},
         {"stray"},
     };
     for (const std::vector<std::string>& args : cases) {
@@ -67,5 +76,4 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
     }
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver {
-namespace {
+namespace adserver { namespace {
 
 TEST(StatsWriterTest, QuotesTextAsValidJson)
 {
@@ -16,7 +15,7 @@ TEST(StatsWriterTest, QuotesTextAsValidJson)
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
         {"bad\xFF", "\"bad\\ufffd\""},
         {"cut\xC3", "\"cut\\ufffd\""},
-        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},          // overlong form of "/"
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},             // overlong form of "/"
         {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a lone surrogate
     };
     for (const auto& c : cases) {
@@ -56,5 +55,4 @@ TEST(StatsWriterTest, WritesReportsAndCounts)
               "{\"reports\":[],\"reportCount\":0,\"requests\":{\"config\":0,\"checkin\":0,\"actions\":0}}\n");
 }
 
-}  // namespace
-}  // namespace adserver
+}}  // namespace adserver

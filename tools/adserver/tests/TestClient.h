@@ -22,8 +22,7 @@ using boost::asio::ip::tcp;
 // fails the test instead of hanging it.
 class Client {
 public:
-    explicit Client(unsigned short port)
-        : m_socket(m_io)
+    explicit Client(unsigned short port) : m_socket(m_io)
     {
         m_socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
         timeval limit{10, 0};

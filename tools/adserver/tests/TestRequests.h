@@ -40,14 +40,12 @@ struct Checkin {
 
 inline std::string CheckinTarget(const Checkin& c)
 {
-    const char* sizes = c.highResolution
-                            ? "&bannerSizes=104&imageSizes=203&couponSizes=303&iconsizes=4"
-                            : "&bannerSizes=103&imageSizes=202&couponSizes=302&iconsizes=3";
-    return "/rest/ad/xml?siteId=2158&keywords=" + Encode(c.keywords) + "&geoLocation=" +
-           Fixed6(c.latitude) + "," + Fixed6(c.longitude) + "&partnerName=" + Encode(c.partner) +
-           "&deviceSerialNum=" + Encode(c.device) + "&a=endusercheckin&clientName=" +
-           Encode(c.credentials.name) + "&clientPassword=" + Encode(c.credentials.password) + sizes +
-           "&imageType=" + Encode(c.imageType);
+    const char* sizes = c.highResolution ? "&bannerSizes=104&imageSizes=203&couponSizes=303&iconsizes=4"
+                                         : "&bannerSizes=103&imageSizes=202&couponSizes=302&iconsizes=3";
+    return "/rest/ad/xml?siteId=2158&keywords=" + Encode(c.keywords) + "&geoLocation=" + Fixed6(c.latitude) + "," +
+           Fixed6(c.longitude) + "&partnerName=" + Encode(c.partner) + "&deviceSerialNum=" + Encode(c.device) +
+           "&a=endusercheckin&clientName=" + Encode(c.credentials.name) +
+           "&clientPassword=" + Encode(c.credentials.password) + sizes + "&imageType=" + Encode(c.imageType);
 }
 
 struct ActionReport {
@@ -67,8 +65,8 @@ struct ActionReport {
 
 inline std::string ActionTarget(const ActionReport& r)
 {
-    std::string target = "/rest/ad/xml?a=enduseractions&lon=" + Encode(r.longitude) + "&lat=" +
-                         Encode(r.latitude) + "&actioncount=1&cid=" + Encode(r.campaignId);
+    std::string target = "/rest/ad/xml?a=enduseractions&lon=" + Encode(r.longitude) + "&lat=" + Encode(r.latitude) +
+                         "&actioncount=1&cid=" + Encode(r.campaignId);
     if (!r.impression) {
         target += "&sid=" + Encode(r.storeFrontId);
     }

@@ -11,7 +11,7 @@ struct AdRequest {
     // "config", "checkin" or "action" by the a= parameter; "other" for
     // another a= value; "download" for a request without one (a picture).
     std::string kind;
-    std::string url;  // clientPassword's value replaced by ********
+    std::string url;                           // clientPassword's value replaced by ********
     std::map<std::string, std::string> query;  // first value of each parameter, as sent
 
     static AdRequest FromUrl(const std::string& url);

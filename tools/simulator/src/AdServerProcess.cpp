@@ -76,11 +76,11 @@ bool AdServerProcess::Start(const std::string& program, int timeoutMs, std::stri
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            error = "the ad server " + program + " did not say where it listens within " +
-                    std::to_string(timeoutMs) + " ms";
+            error = "the ad server " + program + " did not say where it listens within " + std::to_string(timeoutMs) +
+                    " ms";
             Stop();
             return false;
         }

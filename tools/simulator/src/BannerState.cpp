@@ -51,9 +51,9 @@ BannerState BannerState::Read(const Osp::Ui::Controls::Form& form, const std::st
 
 bool BannerState::operator==(const BannerState& o) const
 {
-    return present == o.present && form == o.form && panelBounds == o.panelBounds &&
-           panelPicture == o.panelPicture && contentBounds == o.contentBounds && text == o.text &&
-           picture == o.picture && buttonBounds == o.buttonBounds && buttonFace == o.buttonFace;
+    return present == o.present && form == o.form && panelBounds == o.panelBounds && panelPicture == o.panelPicture &&
+           contentBounds == o.contentBounds && text == o.text && picture == o.picture &&
+           buttonBounds == o.buttonBounds && buttonFace == o.buttonFace;
 }
 
 void BannerState::AddTo(JsonLine& line) const

@@ -6,7 +6,9 @@
 
 #include "JsonLine.h"
 
-namespace Osp { namespace Ui { namespace Controls { class Form; } } }
+namespace Osp { namespace Ui { namespace Controls {
+class Form;
+}}}  // namespace Osp::Ui::Controls
 
 namespace VunaSim {
 

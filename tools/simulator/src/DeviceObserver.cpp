@@ -16,10 +16,14 @@ namespace {
 const char* LevelName(Osp::Base::LogLevel level)
 {
     switch (level) {
-    case Osp::Base::LogLevel::Debug: return "debug";
-    case Osp::Base::LogLevel::Info: return "info";
-    case Osp::Base::LogLevel::Exception: return "exception";
-    case Osp::Base::LogLevel::None: break;
+    case Osp::Base::LogLevel::Debug:
+        return "debug";
+    case Osp::Base::LogLevel::Info:
+        return "info";
+    case Osp::Base::LogLevel::Exception:
+        return "exception";
+    case Osp::Base::LogLevel::None:
+        break;
     }
     return "none";
 }
@@ -78,8 +82,8 @@ std::string DeviceObserver::AnswerType(const std::string& message)
         const char* message;
         const char* type;
     } ANSWERS[] = {
-        {"No Ads.", "none"},          {"text Ads.", "text"},          {"image Ads.", "image"},
-        {"halvex Ads.", "halvex"},    {"Ad Configuration.", "config"}, {"Empty response.", "empty"},
+        {"No Ads.", "none"},        {"text Ads.", "text"},           {"image Ads.", "image"},
+        {"halvex Ads.", "halvex"},  {"Ad Configuration.", "config"}, {"Empty response.", "empty"},
         {"Expired Ad.", "expired"},
     };
     const std::string trimmed = Trim(message);

@@ -22,7 +22,10 @@
 #include "vuna/base/Log.h"
 #include "vuna/net/HttpSettings.h"
 
-namespace Osp { namespace Ui { namespace Controls { class Form; class Frame; } } }
+namespace Osp { namespace Ui { namespace Controls {
+class Form;
+class Frame;
+}}}  // namespace Osp::Ui::Controls
 
 namespace VunaSim {
 

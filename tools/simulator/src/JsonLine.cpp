@@ -8,7 +8,10 @@
 namespace VunaSim {
 
 // Events and the server's /stats are the same JSON: quote texts as the server does.
-std::string JsonLine::Quote(const std::string& text) { return adserver::StatsWriter::Quote(text); }
+std::string JsonLine::Quote(const std::string& text)
+{
+    return adserver::StatsWriter::Quote(text);
+}
 
 void JsonLine::AddRaw(const std::string& key, const std::string& json)
 {

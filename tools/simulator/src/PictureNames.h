@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace Osp { namespace Graphics { class Bitmap; } }
+namespace Osp { namespace Graphics {
+class Bitmap;
+}}  // namespace Osp::Graphics
 
 namespace VunaSim {
 

@@ -7,26 +7,26 @@
 namespace VunaSim {
 
 enum class StepKind {
-    Wait,             // waitMs of simulated time
-    TapBanner,        // the centre of the current form's banner
-    TapPoint,         // x, y on the screen
-    TapName,          // name: a control's name or the text of a button on screen
-    Key,              // key
-    Rotate,           // landscape
-    Form,             // secondForm
-    HostCheckin,      // latitude, longitude, keyword
-    HostPersist,      // latitude, longitude, keyword
-    HostPersistTimer, // milliseconds
+    Wait,              // waitMs of simulated time
+    TapBanner,         // the centre of the current form's banner
+    TapPoint,          // x, y on the screen
+    TapName,           // name: a control's name or the text of a button on screen
+    Key,               // key
+    Rotate,            // landscape
+    Form,              // secondForm
+    HostCheckin,       // latitude, longitude, keyword
+    HostPersist,       // latitude, longitude, keyword
+    HostPersistTimer,  // milliseconds
     HostStopPersist,
-    Shot,             // name (of the PNG, without .png)
+    Shot,  // name (of the PNG, without .png)
 };
 
 enum class StepKey { Softkey1, Softkey2, Option };
 
 struct ScriptStep {
     StepKind kind = StepKind::Wait;
-    int line = 0;        // 1-based line in the script
-    std::string text;    // the line as written, trimmed
+    int line = 0;      // 1-based line in the script
+    std::string text;  // the line as written, trimmed
     std::int64_t waitMs = 0;
     int x = 0;
     int y = 0;

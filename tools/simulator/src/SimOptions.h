@@ -22,11 +22,11 @@ struct SimOptions {
     std::string imei = "356938035643809";
     ScreenChoice screen = ScreenChoice::High;
     ClockChoice clock = ClockChoice::Real;
-    std::string scriptPath;   // empty: interactive
-    std::string shotsDir;     // empty: the current folder
-    std::string eventsPath;   // empty: no event log
-    std::string statsPath;    // empty: the server's statistics are not fetched
-    std::string adServerPath; // empty: the server built next to the simulator
+    std::string scriptPath;    // empty: interactive
+    std::string shotsDir;      // empty: the current folder
+    std::string eventsPath;    // empty: no event log
+    std::string statsPath;     // empty: the server's statistics are not fetched
+    std::string adServerPath;  // empty: the server built next to the simulator
     bool help = false;
 
     // False with a message for an unknown option, a missing or malformed

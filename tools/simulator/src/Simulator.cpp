@@ -10,8 +10,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "SampleApp.h"
 #include "PlatformText.h"
+#include "SampleApp.h"
 #include "ScriptParser.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/Clock.h"
@@ -43,13 +43,20 @@ const auto NETWORK_GRACE = std::chrono::milliseconds(1500);
 const int IO_SLICE_MS = 20;
 // The resources of the sample app: what the events name pictures after.
 const char* const RESOURCE_PICTURES[] = {
-    "ItsMe.png", "redpin_on.png",
-    "BrowserButton-Normal-131x59.png", "BrowserButton-Pressed-131x59.png",
-    "LandingPageButton-Normal-131x59.png", "LandingPageButton-Pressed-131x59.png",
-    "Loading-failure-480x80.png", "Loading-failure-800x80.png",
-    "BrowserButton-Normal-64x29.png", "BrowserButton-Pressed-64x29.png",
-    "LandingPageButton-Normal-64x29.png", "LandingPageButton-Pressed-64x29.png",
-    "Loading-failure-280x80.png", "Loading-failure-400x80.png",
+    "ItsMe.png",
+    "redpin_on.png",
+    "BrowserButton-Normal-131x59.png",
+    "BrowserButton-Pressed-131x59.png",
+    "LandingPageButton-Normal-131x59.png",
+    "LandingPageButton-Pressed-131x59.png",
+    "Loading-failure-480x80.png",
+    "Loading-failure-800x80.png",
+    "BrowserButton-Normal-64x29.png",
+    "BrowserButton-Pressed-64x29.png",
+    "LandingPageButton-Normal-64x29.png",
+    "LandingPageButton-Pressed-64x29.png",
+    "Loading-failure-280x80.png",
+    "Loading-failure-400x80.png",
 };
 
 Point Centre(const Control& control)
@@ -98,8 +105,7 @@ bool MakeFolder(const std::string& path, std::string& error)
 
 Simulator::Simulator(const SimOptions& options, const std::string& serverUrl, EventLog& events)
     : m_options(options), m_serverUrl(serverUrl), m_observer(events)
-{
-}
+{}
 
 Simulator::~Simulator()
 {
@@ -271,8 +277,8 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
                                                             : Osp::Ui::ORIENTATION_PORTRAIT);
         break;
     case StepKind::Form: {
-        const result r = m_app->ShowScreen(step.secondForm ? TavroSample::SampleScreen::Second
-                                                           : TavroSample::SampleScreen::Main);
+        const result r =
+            m_app->ShowScreen(step.secondForm ? TavroSample::SampleScreen::Second : TavroSample::SampleScreen::Main);
         if (IsFailed(r)) {
             error = std::string("the app could not switch forms: ") + GetErrorMessage(r);
             ok = false;

@@ -15,7 +15,9 @@
 #include "ScriptStep.h"
 #include "SimOptions.h"
 
-namespace TavroSample { class SampleApp; }
+namespace TavroSample {
+class SampleApp;
+}
 
 namespace VunaSim {
 

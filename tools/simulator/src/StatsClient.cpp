@@ -70,9 +70,8 @@ bool StatsClient::Fetch(const std::string& serverUrl, std::string& body, std::st
                     return;
                 }
                 stream.expires_after(STATS_TIMEOUT);
-                http::async_read(stream, buffer, response, [&](beast::error_code readEc, std::size_t) {
-                    failure = readEc;
-                });
+                http::async_read(stream, buffer, response,
+                                 [&](beast::error_code readEc, std::size_t) { failure = readEc; });
             });
         });
         io.run();

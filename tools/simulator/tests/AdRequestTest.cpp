@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(AdRequestTest, KindComesFromTheAParameter)
 {
@@ -13,7 +12,8 @@ TEST(AdRequestTest, KindComesFromTheAParameter)
     };
     const Case cases[] = {
         {"http://h:1/rest/ad/xml?a=sdkconfigxml&clientName=demo&clientPassword=x&partnerName=p", "config"},
-        {"http://h:1/rest/ad/xml?siteId=2158&keywords=coffee&geoLocation=1.000000,2.000000&a=endusercheckin", "checkin"},
+        {"http://h:1/rest/ad/xml?siteId=2158&keywords=coffee&geoLocation=1.000000,2.000000&a=endusercheckin",
+         "checkin"},
         {"http://h:1/rest/ad/xml?a=enduseractions&lon=1&lat=2&cid=3&sid=0&typ=IMPRESSION", "action"},
         {"http://h:1/rest/ad/xml?a=somethingelse", "other"},
         {"http://h:1/images/campaign-2-300x50.png", "download"},
@@ -46,11 +46,9 @@ TEST(AdRequestTest, APasswordGivenTwiceIsHiddenBothTimes)
     EXPECT_EQ("http://h/x?clientPassword=********&clientPassword=********", request.url);
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(AdRequestTest, DecodedValuesUndoPercentEscapesOnly)
 {
@@ -64,5 +62,4 @@ TEST(AdRequestTest, DecodedValuesUndoPercentEscapesOnly)
     EXPECT_EQ("", request.GetDecoded("missing"));
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -4,8 +4,7 @@
 
 #include "StatsClient.h"
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(AdServerProcessTest, OnlyTheListeningLineGivesTheAddress)
 {
@@ -44,5 +43,4 @@ TEST(AdServerProcessTest, AProgramThatCannotRunIsReported)
     EXPECT_NE(std::string::npos, error.find("ended before it listened")) << error;
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(DeviceObserverTest, TheLibrarysAnswerMessagesNameTheAnswerType)
 {
@@ -12,15 +11,9 @@ TEST(DeviceObserverTest, TheLibrarysAnswerMessagesNameTheAnswerType)
         const char* type;
     };
     const Case cases[] = {
-        {"No Ads.\n", "none"},
-        {"text Ads.\n", "text"},
-        {"image Ads.\n", "image"},
-        {"halvex Ads.\n", "halvex"},
-        {"Ad Configuration.\n", "config"},
-        {"Empty response.\n", "empty"},
-        {"Expired Ad.\n", "expired"},
-        {"TimerValue-[30]", ""},
-        {"text Ads. and more", ""},
+        {"No Ads.\n", "none"},        {"text Ads.\n", "text"},           {"image Ads.\n", "image"},
+        {"halvex Ads.\n", "halvex"},  {"Ad Configuration.\n", "config"}, {"Empty response.\n", "empty"},
+        {"Expired Ad.\n", "expired"}, {"TimerValue-[30]", ""},           {"text Ads. and more", ""},
         {"Text Ads.\n", ""},
     };
     for (const Case& c : cases) {
@@ -28,5 +21,4 @@ TEST(DeviceObserverTest, TheLibrarysAnswerMessagesNameTheAnswerType)
     }
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -7,8 +7,7 @@
 
 #include <sstream>
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(JsonLineTest, MembersKeepTheirOrderAndTypes)
 {
@@ -30,8 +29,8 @@ TEST(JsonLineTest, TextIsEscapedSoThatEveryLineParses)
         {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
         {"No Ads.\n", "\"No Ads.\\n\""},
         {std::string("a\x01z", 3), "\"a\\u0001z\""},
-        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},      // UTF-8 passes
-        {"bad \xff byte", "\"bad \\ufffd byte\""}, // not UTF-8
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},         // UTF-8 passes
+        {"bad \xff byte", "\"bad \\ufffd byte\""},  // not UTF-8
         {"cut \xe2\x82", "\"cut \\ufffd\\ufffd\""},
     };
     for (const Case& c : cases) {
@@ -50,5 +49,4 @@ TEST(JsonLineTest, MergeAppendsAnotherLinesMembers)
     EXPECT_EQ("{\"a\":\"b\"}", JsonLine().Merge(JsonLine().Add("a", "b")).ToString());
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace TavroSample {
-namespace {
+namespace TavroSample { namespace {
 
 struct Answer {
     double latitude;
@@ -47,5 +46,4 @@ TEST(SampleWalkTest, TheWalkStaysNearTheStartAndLosesItsFixEveryThirdStep)
     EXPECT_EQ(18u, walk.GetStepCount());
 }
 
-}  // namespace
-}  // namespace TavroSample
+}}  // namespace TavroSample

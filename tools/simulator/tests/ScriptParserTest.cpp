@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(ScriptParserTest, EachStepIsReadFromItsLine)
 {
@@ -22,7 +21,8 @@ TEST(ScriptParserTest, EachStepIsReadFromItsLine)
         {"  wait\t3600  ", StepKind::Wait, [](const ScriptStep& s) { return s.waitMs == 3600000; }},
         {"tap banner", StepKind::TapBanner, [](const ScriptStep&) { return true; }},
         {"tap 240 700", StepKind::TapPoint, [](const ScriptStep& s) { return s.x == 240 && s.y == 700; }},
-        {"tap BannerButtonControl", StepKind::TapName, [](const ScriptStep& s) { return s.name == "BannerButtonControl"; }},
+        {"tap BannerButtonControl", StepKind::TapName,
+         [](const ScriptStep& s) { return s.name == "BannerButtonControl"; }},
         {"tap Show coupon", StepKind::TapName, [](const ScriptStep& s) { return s.name == "Show coupon"; }},
         {"tap 12", StepKind::TapName, [](const ScriptStep& s) { return s.name == "12"; }},
         {"tap 1 2 3", StepKind::TapName, [](const ScriptStep& s) { return s.name == "1 2 3"; }},
@@ -39,7 +39,8 @@ TEST(ScriptParserTest, EachStepIsReadFromItsLine)
          [](const ScriptStep& s) { return s.latitude == 0 && s.longitude == 0 && s.keyword.empty(); }},
         {"host persist 37.57 126.98 books, gift", StepKind::HostPersist,
          [](const ScriptStep& s) { return s.latitude == 37.57 && s.keyword == "books, gift"; }},
-        {"host persist-timer 5000", StepKind::HostPersistTimer, [](const ScriptStep& s) { return s.milliseconds == 5000; }},
+        {"host persist-timer 5000", StepKind::HostPersistTimer,
+         [](const ScriptStep& s) { return s.milliseconds == 5000; }},
         {"host persist-timer -1", StepKind::HostPersistTimer, [](const ScriptStep& s) { return s.milliseconds == -1; }},
         {"host stop-persist", StepKind::HostStopPersist, [](const ScriptStep&) { return true; }},
         {"shot main-text_high.1", StepKind::Shot, [](const ScriptStep& s) { return s.name == "main-text_high.1"; }},
@@ -123,5 +124,4 @@ TEST(ScriptParserTest, TheFirstBadLineStopsTheScriptAndIsNamed)
     EXPECT_EQ(0u, error.find("line 3: rotate takes portrait or landscape")) << error;
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

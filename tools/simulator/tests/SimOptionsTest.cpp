@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 TEST(SimOptionsTest, DefaultsRunTheDemoAccountInRealTimeAgainstAStartedServer)
 {
@@ -29,7 +28,8 @@ TEST(SimOptionsTest, EachOptionSetsItsField)
         std::function<bool(const SimOptions&)> check;
     };
     const Case cases[] = {
-        {{"--server", "http://127.0.0.1:9000"}, [](const SimOptions& o) { return o.serverUrl == "http://127.0.0.1:9000"; }},
+        {{"--server", "http://127.0.0.1:9000"},
+         [](const SimOptions& o) { return o.serverUrl == "http://127.0.0.1:9000"; }},
         {{"--server=http://a:1"}, [](const SimOptions& o) { return o.serverUrl == "http://a:1"; }},
         {{"--lat", "37.5665", "--lon", "126.978"},
          [](const SimOptions& o) { return o.latitude == 37.5665 && o.longitude == 126.978; }},
@@ -39,7 +39,9 @@ TEST(SimOptionsTest, EachOptionSetsItsField)
         {{"--client-name", "acme", "--client-password", "s3cret"},
          [](const SimOptions& o) { return o.clientName == "acme" && o.clientPassword == "s3cret"; }},
         {{"--app-id", "walker", "--country", "KR", "--imei", "490154203237518"},
-         [](const SimOptions& o) { return o.appId == "walker" && o.countryCode == "KR" && o.imei == "490154203237518"; }},
+         [](const SimOptions& o) {
+             return o.appId == "walker" && o.countryCode == "KR" && o.imei == "490154203237518";
+         }},
         {{"--screen", "low"}, [](const SimOptions& o) { return o.screen == ScreenChoice::Low; }},
         {{"--screen=high"}, [](const SimOptions& o) { return o.screen == ScreenChoice::High; }},
         {{"--clock", "virtual"}, [](const SimOptions& o) { return o.clock == ClockChoice::Virtual; }},
@@ -48,7 +50,8 @@ TEST(SimOptionsTest, EachOptionSetsItsField)
              return o.scriptPath == "a.script" && o.shotsDir == "out/shots" && o.eventsPath == "out/e.jsonl" &&
                     o.statsPath == "out/s.json";
          }},
-        {{"--adserver", "/opt/bin/tavro-adserver"}, [](const SimOptions& o) { return o.adServerPath == "/opt/bin/tavro-adserver"; }},
+        {{"--adserver", "/opt/bin/tavro-adserver"},
+         [](const SimOptions& o) { return o.adServerPath == "/opt/bin/tavro-adserver"; }},
         {{"--help"}, [](const SimOptions& o) { return o.help; }},
         // The last of a repeated option wins.
         {{"--screen", "low", "--screen", "high"}, [](const SimOptions& o) { return o.screen == ScreenChoice::High; }},
@@ -91,5 +94,4 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
     }
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -16,8 +16,7 @@
 
 #include "SimRun.h"
 
-namespace VunaSim {
-namespace {
+namespace VunaSim { namespace {
 
 // The sample catalog's campaigns near Philadelphia for "lunch,bike,coffee"
 // come round as text, image, Halvex, Halvex (the catch-all). Check-ins go
@@ -190,9 +189,10 @@ TEST_F(SimulatorRunTest, AnImageAdIsDownloadedOnceAndAgainAfterAFormSwitch)
     // The second form shows the picture.
     bool shownOnSecond = false;
     for (std::size_t i = formSecond; i < nextStep; ++i) {
-        shownOnSecond = shownOnSecond || (s_events[i].kind == "banner" && s_events[i].Get("form") == "IDF_SECOND_FORM" &&
-                                          !s_events[i].Get("picture").empty() &&
-                                          s_events[i].Get("picture").find("blank") == std::string::npos);
+        shownOnSecond =
+            shownOnSecond ||
+            (s_events[i].kind == "banner" && s_events[i].Get("form") == "IDF_SECOND_FORM" &&
+             !s_events[i].Get("picture").empty() && s_events[i].Get("picture").find("blank") == std::string::npos);
     }
     EXPECT_TRUE(shownOnSecond);
 }
@@ -454,5 +454,4 @@ TEST(SimulatorServerTest, AStalledServerNeitherHangsVirtualTimeNorStopsTheCycle)
     EXPECT_EQ((std::vector<std::int64_t>{60000, 120000, 180000}), checkins);
 }
 
-}  // namespace
-}  // namespace VunaSim
+}}  // namespace VunaSim

@@ -63,13 +63,14 @@ CivilDate DateOf(std::int64_t seconds)
 result DateTime::SetValue(int year, int month, int day, int hour, int minute, int second)
 {
     const bool valid = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-                       day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 &&
-                       minute <= 59 && second >= 0 && second <= 59;
+                       day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+                       second >= 0 && second <= 59;
     if (!valid) {
         SetLastResult(E_OUT_OF_RANGE);
         return E_OUT_OF_RANGE;
     }
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EPOCH_DAYS;
+    const std::int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EPOCH_DAYS;
     m_seconds = days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
     SetLastResult(E_SUCCESS);
     return E_SUCCESS;

@@ -73,7 +73,7 @@ result Float::Parse(const String& text, float& value)
     // numbers in decimal notation.
     const bool plus = !ascii.empty() && ascii[0] == '+';
     const bool minus = !ascii.empty() && ascii[0] == '-';
-    const std::size_t start = plus ? 1 : 0;            // where from_chars begins
+    const std::size_t start = plus ? 1 : 0;                // where from_chars begins
     const std::size_t mantissa = (plus || minus) ? 1 : 0;  // first character after the sign
     if (mantissa >= ascii.size() || !(IsDigit(static_cast<char16_t>(ascii[mantissa])) || ascii[mantissa] == '.')) {
         return Record(E_NUM_FORMAT);

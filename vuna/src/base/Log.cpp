@@ -50,10 +50,14 @@ LogLevel ThresholdFromEnvironment()
 const char* Tag(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug: return "DEBUG";
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Exception: return "EXCEPTION";
-    case LogLevel::None: break;
+    case LogLevel::Debug:
+        return "DEBUG";
+    case LogLevel::Info:
+        return "INFO";
+    case LogLevel::Exception:
+        return "EXCEPTION";
+    case LogLevel::None:
+        break;
     }
     return "NONE";
 }
@@ -213,9 +217,8 @@ bool LogCapture::Contains(const std::string& text) const
 
 bool LogCapture::Has(LogLevel level, const std::string& message) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [&](const LogEntry& entry) {
-        return entry.level == level && entry.message == message;
-    });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&](const LogEntry& entry) { return entry.level == level && entry.message == message; });
 }
 
 }}  // namespace Osp::Base

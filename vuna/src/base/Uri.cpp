@@ -36,8 +36,17 @@ bool IsUnreserved(char c)
 bool IsSubDelim(char c)
 {
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
         return true;
     default:
         return false;
@@ -125,7 +134,8 @@ bool IsIpv6(const std::string& text)
         std::size_t start = 0;
         for (;;) {
             const std::size_t colon = part.find(':', start);
-            const std::string group = part.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            const std::string group =
+                part.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
             if (colon == std::string::npos && mayEndInIpv4 && group.find('.') != std::string::npos) {
                 if (!IsIpv4(group)) {
                     return false;

@@ -13,21 +13,24 @@ const int Bitmap::MAX_SIDE;
 
 namespace {
 
-result Done(result r) {
+result Done(result r)
+{
     SetLastResult(r);
     return r;
 }
 
-bool IsKnownFormat(BitmapPixelFormat format) {
+bool IsKnownFormat(BitmapPixelFormat format)
+{
     return format == BITMAP_PIXEL_FORMAT_RGB565 || format == BITMAP_PIXEL_FORMAT_ARGB8888;
 }
 
-bool IsAllowedSize(const Dimension& size) {
-    return size.width >= 1 && size.height >= 1 && size.width <= Bitmap::MAX_SIDE &&
-           size.height <= Bitmap::MAX_SIDE;
+bool IsAllowedSize(const Dimension& size)
+{
+    return size.width >= 1 && size.height >= 1 && size.width <= Bitmap::MAX_SIDE && size.height <= Bitmap::MAX_SIDE;
 }
 
-std::uint16_t ToRgb565(std::uint32_t argb) {
+std::uint16_t ToRgb565(std::uint32_t argb)
+{
     const std::uint32_t r = (argb >> 16) & 0xFF;
     const std::uint32_t g = (argb >> 8) & 0xFF;
     const std::uint32_t b = argb & 0xFF;
@@ -36,7 +39,8 @@ std::uint16_t ToRgb565(std::uint32_t argb) {
 
 // Replicating the top bits into the freed low bits maps 0 to 0 and the
 // largest 5- or 6-bit value to 255, so white and black survive the round trip.
-std::uint32_t FromRgb565(std::uint16_t pixel) {
+std::uint32_t FromRgb565(std::uint16_t pixel)
+{
     const std::uint32_t r5 = (pixel >> 11) & 0x1F;
     const std::uint32_t g6 = (pixel >> 5) & 0x3F;
     const std::uint32_t b5 = pixel & 0x1F;
@@ -58,7 +62,8 @@ struct AxisTaps {
     std::vector<Tap> taps;
 };
 
-AxisTaps MakeTaps(int source, int destination) {
+AxisTaps MakeTaps(int source, int destination)
+{
     AxisTaps axis;
     axis.begin.reserve(destination + 1);
     const double scale = static_cast<double>(source) / destination;
@@ -72,7 +77,8 @@ AxisTaps MakeTaps(int source, int destination) {
             const int last = std::min(source, static_cast<int>(std::ceil(high)));
             for (int j = static_cast<int>(std::floor(low)); j < last; ++j) {
                 const double covered = std::min(high, j + 1.0) - std::max(low, static_cast<double>(j));
-                if (covered > 0.0) axis.taps.push_back({j, covered});
+                if (covered > 0.0)
+                    axis.taps.push_back({j, covered});
             }
         } else {
             // Enlarging (or same size): blend the two nearest pixel centres;
@@ -82,21 +88,24 @@ AxisTaps MakeTaps(int source, int destination) {
             const int near = static_cast<int>(std::floor(position));
             const double fraction = position - near;
             axis.taps.push_back({near, 1.0 - fraction});
-            if (fraction > 0.0 && near + 1 < source) axis.taps.push_back({near + 1, fraction});
+            if (fraction > 0.0 && near + 1 < source)
+                axis.taps.push_back({near + 1, fraction});
         }
     }
     axis.begin.push_back(axis.taps.size());
     return axis;
 }
 
-std::uint32_t ToChannel(double value) {
+std::uint32_t ToChannel(double value)
+{
     const double rounded = std::floor(value + 0.5);
     return static_cast<std::uint32_t>(std::max(0.0, std::min(rounded, 255.0)));
 }
 
 }  // namespace
 
-void Bitmap::Reset() {
+void Bitmap::Reset()
+{
     m_width = 0;
     m_height = 0;
     m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
@@ -106,13 +115,17 @@ void Bitmap::Reset() {
     m_rgb565.shrink_to_fit();
 }
 
-std::uint32_t Bitmap::ArgbAt(std::size_t index) const {
+std::uint32_t Bitmap::ArgbAt(std::size_t index) const
+{
     return m_format == BITMAP_PIXEL_FORMAT_ARGB8888 ? m_argb[index] : FromRgb565(m_rgb565[index]);
 }
 
-result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format) {
-    if (IsConstructed()) return Done(E_INVALID_STATE);
-    if (!IsAllowedSize(size) || !IsKnownFormat(format)) return Done(E_INVALID_ARG);
+result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format)
+{
+    if (IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (!IsAllowedSize(size) || !IsKnownFormat(format))
+        return Done(E_INVALID_ARG);
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
     try {
         if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
@@ -130,15 +143,19 @@ result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format) {
     return Done(E_SUCCESS);
 }
 
-result Bitmap::Construct(const Bitmap& source, const Rectangle& area) {
-    if (IsConstructed()) return Done(E_INVALID_STATE);
-    if (!source.IsConstructed()) return Done(E_INVALID_ARG);
+result Bitmap::Construct(const Bitmap& source, const Rectangle& area)
+{
+    if (IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (!source.IsConstructed())
+        return Done(E_INVALID_ARG);
     // 64-bit ends so that a huge width or height cannot overflow.
     const long long left = std::max<long long>(area.x, 0);
     const long long top = std::max<long long>(area.y, 0);
     const long long right = std::min<long long>(static_cast<long long>(area.x) + area.width, source.m_width);
     const long long bottom = std::min<long long>(static_cast<long long>(area.y) + area.height, source.m_height);
-    if (area.width <= 0 || area.height <= 0 || right <= left || bottom <= top) return Done(E_INVALID_ARG);
+    if (area.width <= 0 || area.height <= 0 || right <= left || bottom <= top)
+        return Done(E_INVALID_ARG);
 
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
@@ -150,8 +167,7 @@ result Bitmap::Construct(const Bitmap& source, const Rectangle& area) {
             if (source.m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
                 m_argb.insert(m_argb.end(), source.m_argb.begin() + from, source.m_argb.begin() + from + width);
             } else {
-                m_rgb565.insert(m_rgb565.end(), source.m_rgb565.begin() + from,
-                                source.m_rgb565.begin() + from + width);
+                m_rgb565.insert(m_rgb565.end(), source.m_rgb565.begin() + from, source.m_rgb565.begin() + from + width);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -164,18 +180,26 @@ result Bitmap::Construct(const Bitmap& source, const Rectangle& area) {
     return Done(E_SUCCESS);
 }
 
-result Bitmap::Construct(const Bitmap& source, BitmapPixelFormat format) {
-    if (IsConstructed()) return Done(E_INVALID_STATE);
-    if (!source.IsConstructed() || !IsKnownFormat(format)) return Done(E_INVALID_ARG);
-    if (format == source.m_format) return Construct(source, Rectangle(0, 0, source.m_width, source.m_height));
+result Bitmap::Construct(const Bitmap& source, BitmapPixelFormat format)
+{
+    if (IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (!source.IsConstructed() || !IsKnownFormat(format))
+        return Done(E_INVALID_ARG);
+    if (format == source.m_format)
+        return Construct(source, Rectangle(0, 0, source.m_width, source.m_height));
     std::vector<std::uint32_t> argb = source.ToArgb();
-    if (argb.empty()) return Done(GetLastResult());
+    if (argb.empty())
+        return Done(GetLastResult());
     return Construct(std::move(argb), source.GetSize(), format);
 }
 
-result Bitmap::Construct(const std::uint32_t* argbPixels, const Dimension& size, BitmapPixelFormat format) {
-    if (IsConstructed()) return Done(E_INVALID_STATE);
-    if (argbPixels == nullptr || !IsAllowedSize(size) || !IsKnownFormat(format)) return Done(E_INVALID_ARG);
+result Bitmap::Construct(const std::uint32_t* argbPixels, const Dimension& size, BitmapPixelFormat format)
+{
+    if (IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (argbPixels == nullptr || !IsAllowedSize(size) || !IsKnownFormat(format))
+        return Done(E_INVALID_ARG);
     std::vector<std::uint32_t> copy;
     try {
         copy.assign(argbPixels, argbPixels + static_cast<std::size_t>(size.width) * size.height);
@@ -185,11 +209,15 @@ result Bitmap::Construct(const std::uint32_t* argbPixels, const Dimension& size,
     return Construct(std::move(copy), size, format);
 }
 
-result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimension& size, BitmapPixelFormat format) {
-    if (IsConstructed()) return Done(E_INVALID_STATE);
-    if (!IsAllowedSize(size) || !IsKnownFormat(format)) return Done(E_INVALID_ARG);
+result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimension& size, BitmapPixelFormat format)
+{
+    if (IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (!IsAllowedSize(size) || !IsKnownFormat(format))
+        return Done(E_INVALID_ARG);
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
-    if (argbPixels.size() != count) return Done(E_INVALID_ARG);
+    if (argbPixels.size() != count)
+        return Done(E_INVALID_ARG);
     if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
         m_argb = std::move(argbPixels);
     } else {
@@ -207,16 +235,22 @@ result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimensio
     return Done(E_SUCCESS);
 }
 
-result Bitmap::GetPixel(int x, int y, Color& color) const {
-    if (!IsConstructed()) return Done(E_INVALID_STATE);
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Done(E_OUT_OF_RANGE);
+result Bitmap::GetPixel(int x, int y, Color& color) const
+{
+    if (!IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return Done(E_OUT_OF_RANGE);
     color = Color(ArgbAt(static_cast<std::size_t>(y) * m_width + x));
     return Done(E_SUCCESS);
 }
 
-result Bitmap::SetPixel(int x, int y, const Color& color) {
-    if (!IsConstructed()) return Done(E_INVALID_STATE);
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Done(E_OUT_OF_RANGE);
+result Bitmap::SetPixel(int x, int y, const Color& color)
+{
+    if (!IsConstructed())
+        return Done(E_INVALID_STATE);
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return Done(E_OUT_OF_RANGE);
     const std::size_t index = static_cast<std::size_t>(y) * m_width + x;
     if (m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
         m_argb[index] = color.GetRGB32();
@@ -226,7 +260,8 @@ result Bitmap::SetPixel(int x, int y, const Color& color) {
     return Done(E_SUCCESS);
 }
 
-std::vector<std::uint32_t> Bitmap::ToArgb() const {
+std::vector<std::uint32_t> Bitmap::ToArgb() const
+{
     std::vector<std::uint32_t> argb;
     if (!IsConstructed()) {
         SetLastResult(E_INVALID_STATE);
@@ -247,7 +282,8 @@ std::vector<std::uint32_t> Bitmap::ToArgb() const {
     return argb;
 }
 
-Bitmap* Bitmap::ScaleN(const Dimension& size) const {
+Bitmap* Bitmap::ScaleN(const Dimension& size) const
+{
     if (!IsConstructed()) {
         SetLastResult(E_INVALID_STATE);
         return nullptr;
@@ -288,7 +324,8 @@ Bitmap* Bitmap::ScaleN(const Dimension& size) const {
             }
         }
         std::unique_ptr<Bitmap> bitmap(new Bitmap());
-        if (IsFailed(bitmap->Construct(std::move(scaled), size, m_format))) return nullptr;
+        if (IsFailed(bitmap->Construct(std::move(scaled), size, m_format)))
+            return nullptr;
         SetLastResult(E_SUCCESS);
         return bitmap.release();
     } catch (const std::bad_alloc&) {

@@ -369,8 +369,8 @@ Bitmap* Canvas::GetBitmapN() const
     try {
         std::vector<std::uint32_t> pixels = m_surface->ReadArgb(m_area);
         std::unique_ptr<Bitmap> bitmap(new Bitmap());
-        const result r = bitmap->Construct(std::move(pixels), Dimension(m_area.width, m_area.height),
-                                           BITMAP_PIXEL_FORMAT_ARGB8888);
+        const result r =
+            bitmap->Construct(std::move(pixels), Dimension(m_area.width, m_area.height), BITMAP_PIXEL_FORMAT_ARGB8888);
         if (IsFailed(r)) {
             SetLastResult(r);
             return nullptr;

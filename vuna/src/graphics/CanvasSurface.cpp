@@ -11,7 +11,10 @@ namespace Osp { namespace Graphics {
 
 namespace {
 
-std::uint32_t Channel(std::uint32_t value, int shift) { return (value >> shift) & 0xFFu; }
+std::uint32_t Channel(std::uint32_t value, int shift)
+{
+    return (value >> shift) & 0xFFu;
+}
 
 }  // namespace
 
@@ -29,8 +32,7 @@ Rectangle Intersect(const Rectangle& a, const Rectangle& b)
 
 CanvasSurface::CanvasSurface(CairoSurfacePtr surface, const Dimension& size)
     : m_surface(std::move(surface)), m_size(size)
-{
-}
+{}
 
 CanvasSurface::~CanvasSurface() = default;
 

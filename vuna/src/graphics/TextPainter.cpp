@@ -47,9 +47,12 @@ int Offset(TextAlign align, int room)
         return 0;
     }
     switch (align) {
-    case TextAlign::Center: return room / 2;
-    case TextAlign::End: return room;
-    case TextAlign::Start: break;
+    case TextAlign::Center:
+        return room / 2;
+    case TextAlign::End:
+        return room;
+    case TextAlign::Start:
+        break;
     }
     return 0;
 }
@@ -89,8 +92,8 @@ std::string TextPainter::ToUtf8(const Osp::Base::String& text)
     return out;
 }
 
-result TextPainter::Paint(Canvas& canvas, const Rectangle& area, const Osp::Base::String& text,
-                          const TextStyle& style, int* pUsedHeight)
+result TextPainter::Paint(Canvas& canvas, const Rectangle& area, const Osp::Base::String& text, const TextStyle& style,
+                          int* pUsedHeight)
 {
     const std::shared_ptr<CanvasSurface>& surface = canvas.GetSurface();
     if (!surface) {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "vuna/app/AppInfo.h"
-#include "vuna/base/Log.h"
 #include "DecodedPixels.h"
 #include "PngDecoder.h"
 #include "StbDecoder.h"
+#include "vuna/app/AppInfo.h"
+#include "vuna/base/Log.h"
 
 namespace Osp { namespace Media {
 
@@ -26,25 +26,33 @@ const int Image::MAX_FILE_BYTES;
 
 namespace {
 
-Bitmap* Fail(result r) {
+Bitmap* Fail(result r)
+{
     SetLastResult(r);
     return nullptr;
 }
 
-bool IsKnownPixelFormat(BitmapPixelFormat format) {
+bool IsKnownPixelFormat(BitmapPixelFormat format)
+{
     return format == Graphics::BITMAP_PIXEL_FORMAT_RGB565 || format == Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
 }
 
-bool StartsWith(const byte* data, std::size_t length, const char* magic, std::size_t magicLength) {
+bool StartsWith(const byte* data, std::size_t length, const char* magic, std::size_t magicLength)
+{
     return length >= magicLength && std::memcmp(data, magic, magicLength) == 0;
 }
 
 // The leading bytes decide the format; file names and declared types can lie.
-ImageFormat DetectFormat(const byte* data, std::size_t length) {
-    if (StartsWith(data, length, "\x89PNG", 4)) return IMG_FORMAT_PNG;
-    if (StartsWith(data, length, "\xFF\xD8\xFF", 3)) return IMG_FORMAT_JPG;
-    if (StartsWith(data, length, "GIF87a", 6) || StartsWith(data, length, "GIF89a", 6)) return IMG_FORMAT_GIF;
-    if (StartsWith(data, length, "BM", 2)) return IMG_FORMAT_BMP;
+ImageFormat DetectFormat(const byte* data, std::size_t length)
+{
+    if (StartsWith(data, length, "\x89PNG", 4))
+        return IMG_FORMAT_PNG;
+    if (StartsWith(data, length, "\xFF\xD8\xFF", 3))
+        return IMG_FORMAT_JPG;
+    if (StartsWith(data, length, "GIF87a", 6) || StartsWith(data, length, "GIF89a", 6))
+        return IMG_FORMAT_GIF;
+    if (StartsWith(data, length, "BM", 2))
+        return IMG_FORMAT_BMP;
     return IMG_FORMAT_NONE;
 }
 
@@ -52,43 +60,56 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-result NotFoundOrUnreadable(int error) {
+result NotFoundOrUnreadable(int error)
+{
     return error == ENOENT || error == ENOTDIR ? E_FILE_NOT_FOUND : E_READ_FAILED;
 }
 
 // A directory or a pipe is no picture file (and opening a pipe would wait for
 // a writer); a file above the limit is refused unread.
-result CheckFile(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return E_FILE_NOT_FOUND;
-    if (info.st_size > Image::MAX_FILE_BYTES) return E_MAX_EXCEEDED;
+result CheckFile(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return E_FILE_NOT_FOUND;
+    if (info.st_size > Image::MAX_FILE_BYTES)
+        return E_MAX_EXCEEDED;
     return E_SUCCESS;
 }
 
 // Reads the whole file. It is checked before opening and again through the
 // open file, so a file swapped in between cannot slip past the checks.
-result ReadFile(const std::string& path, std::vector<byte>& bytes) {
+result ReadFile(const std::string& path, std::vector<byte>& bytes)
+{
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return NotFoundOrUnreadable(errno);
+    if (stat(path.c_str(), &info) != 0)
+        return NotFoundOrUnreadable(errno);
     result r = CheckFile(info);
-    if (IsFailed(r)) return r;
+    if (IsFailed(r))
+        return r;
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return NotFoundOrUnreadable(errno);
-    if (fstat(fileno(file.get()), &info) != 0) return E_READ_FAILED;
+    if (!file)
+        return NotFoundOrUnreadable(errno);
+    if (fstat(fileno(file.get()), &info) != 0)
+        return E_READ_FAILED;
     r = CheckFile(info);
-    if (IsFailed(r)) return r;
+    if (IsFailed(r))
+        return r;
 
     bytes.resize(static_cast<std::size_t>(info.st_size));
     // A file that shrank since fstat gives fewer bytes; the decoder then sees
     // a cut picture.
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (got < bytes.size() && std::ferror(file.get())) return E_READ_FAILED;
+    if (got < bytes.size() && std::ferror(file.get()))
+        return E_READ_FAILED;
     bytes.resize(got);
     return E_SUCCESS;
 }
 
-Bitmap* DecodeBytes(const byte* data, std::size_t length, ImageFormat declared, BitmapPixelFormat format) {
-    if (length > static_cast<std::size_t>(Image::MAX_FILE_BYTES)) return Fail(E_MAX_EXCEEDED);
+Bitmap* DecodeBytes(const byte* data, std::size_t length, ImageFormat declared, BitmapPixelFormat format)
+{
+    if (length > static_cast<std::size_t>(Image::MAX_FILE_BYTES))
+        return Fail(E_MAX_EXCEEDED);
     const ImageFormat actual = DetectFormat(data, length);
     if (actual == IMG_FORMAT_NONE || (declared != IMG_FORMAT_NONE && declared != actual)) {
         return Fail(E_UNSUPPORTED_FORMAT);
@@ -97,19 +118,22 @@ Bitmap* DecodeBytes(const byte* data, std::size_t length, ImageFormat declared, 
     DecodedPixels pixels;
     const result decoded = actual == IMG_FORMAT_PNG ? PngDecoder::Decode(data, length, pixels)
                                                     : StbDecoder::Decode(data, length, actual, pixels);
-    if (IsFailed(decoded)) return Fail(decoded);
+    if (IsFailed(decoded))
+        return Fail(decoded);
 
     std::unique_ptr<Bitmap> bitmap(new Bitmap());
     const result constructed =
         bitmap->Construct(std::move(pixels.argb), Graphics::Dimension(pixels.width, pixels.height), format);
-    if (IsFailed(constructed)) return Fail(constructed);
+    if (IsFailed(constructed))
+        return Fail(constructed);
     SetLastResult(E_SUCCESS);
     return bitmap.release();
 }
 
 }  // namespace
 
-result Image::Construct() {
+result Image::Construct()
+{
     if (m_constructed) {
         SetLastResult(E_INVALID_STATE);
         return E_INVALID_STATE;
@@ -119,9 +143,12 @@ result Image::Construct() {
     return E_SUCCESS;
 }
 
-Bitmap* Image::DecodeN(const Osp::Base::String& path, BitmapPixelFormat format) {
-    if (!m_constructed) return Fail(E_INVALID_STATE);
-    if (!IsKnownPixelFormat(format)) return Fail(E_INVALID_ARG);
+Bitmap* Image::DecodeN(const Osp::Base::String& path, BitmapPixelFormat format)
+{
+    if (!m_constructed)
+        return Fail(E_INVALID_STATE);
+    if (!IsKnownPixelFormat(format))
+        return Fail(E_INVALID_ARG);
     try {
         const std::string filePath = Osp::App::AppInfo::ToFilePath(path);
         std::vector<byte> bytes;
@@ -136,24 +163,27 @@ Bitmap* Image::DecodeN(const Osp::Base::String& path, BitmapPixelFormat format) 
     }
 }
 
-Bitmap* Image::DecodeN(const Osp::Base::ByteBuffer& data, ImageFormat declared, BitmapPixelFormat format) {
-    if (!m_constructed) return Fail(E_INVALID_STATE);
-    if (!IsKnownPixelFormat(format)) return Fail(E_INVALID_ARG);
+Bitmap* Image::DecodeN(const Osp::Base::ByteBuffer& data, ImageFormat declared, BitmapPixelFormat format)
+{
+    if (!m_constructed)
+        return Fail(E_INVALID_STATE);
+    if (!IsKnownPixelFormat(format))
+        return Fail(E_INVALID_ARG);
     switch (declared) {
-        case IMG_FORMAT_NONE:
-        case IMG_FORMAT_JPG:
-        case IMG_FORMAT_PNG:
-        case IMG_FORMAT_GIF:
-        case IMG_FORMAT_BMP:
-            break;
-        default:
-            return Fail(E_INVALID_ARG);
+    case IMG_FORMAT_NONE:
+    case IMG_FORMAT_JPG:
+    case IMG_FORMAT_PNG:
+    case IMG_FORMAT_GIF:
+    case IMG_FORMAT_BMP:
+        break;
+    default:
+        return Fail(E_INVALID_ARG);
     }
     const byte* start = data.GetPointer();
-    if (start == nullptr || data.GetRemaining() <= 0) return Fail(E_UNSUPPORTED_FORMAT);
+    if (start == nullptr || data.GetRemaining() <= 0)
+        return Fail(E_UNSUPPORTED_FORMAT);
     try {
-        return DecodeBytes(start + data.GetPosition(), static_cast<std::size_t>(data.GetRemaining()), declared,
-                           format);
+        return DecodeBytes(start + data.GetPosition(), static_cast<std::size_t>(data.GetRemaining()), declared, format);
     } catch (const std::bad_alloc&) {
         return Fail(E_OUT_OF_MEMORY);
     }

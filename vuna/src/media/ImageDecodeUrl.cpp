@@ -38,7 +38,8 @@ result Image::DecodeUrl(const Osp::Base::Utility::Uri& url, Osp::Graphics::Bitma
         return Done(E_INVALID_STATE);
     }
     if (!IsWebScheme(url.GetScheme()) || url.GetHost().IsEmpty() || timeoutMs < 1 ||
-        (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888 && format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565)) {
+        (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888 &&
+         format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565)) {
         return Done(E_INVALID_ARG);
     }
     try {
@@ -49,8 +50,8 @@ result Image::DecodeUrl(const Osp::Base::Utility::Uri& url, Osp::Graphics::Bitma
         return Done(E_OUT_OF_MEMORY);
     }
     const RequestId id = ++g_lastRequestId;
-    const result r = m_downloads->Start(url, format, Osp::Graphics::Dimension(destWidth, destHeight), id, listener,
-                                        timeoutMs);
+    const result r =
+        m_downloads->Start(url, format, Osp::Graphics::Dimension(destWidth, destHeight), id, listener, timeoutMs);
     if (IsFailed(r)) {
         return Done(r);
     }

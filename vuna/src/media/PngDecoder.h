@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
+#include "DecodedPixels.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/Result.h"
-#include "DecodedPixels.h"
 
 namespace Osp { namespace Media {
 

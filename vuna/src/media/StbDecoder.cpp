@@ -24,14 +24,22 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-std::uint32_t Le16(const byte* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
-std::uint32_t Le32(const byte* p) { return Le16(p) | (Le16(p + 2) << 16); }
+std::uint32_t Le16(const byte* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+}
+std::uint32_t Le32(const byte* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
 
 // stb_image reads past the end of a BMP as zeros and returns a picture, so a
 // cut pixel array is caught here. Only the layouts stb decodes (uncompressed
 // and bit-field pixels) have a length that follows from the header.
-result CheckBmp(const byte* data, std::size_t length) {
-    if (length < 26) return E_INVALID_DATA;
+result CheckBmp(const byte* data, std::size_t length)
+{
+    if (length < 26)
+        return E_INVALID_DATA;
     const std::uint32_t pixelOffset = Le32(data + 10);
     const std::uint32_t headerSize = Le32(data + 14);
     long long width = 0;
@@ -43,15 +51,18 @@ result CheckBmp(const byte* data, std::size_t length) {
         height = Le16(data + 20);
         bitsPerPixel = Le16(data + 24);
     } else {
-        if (length < 34) return E_INVALID_DATA;
+        if (length < 34)
+            return E_INVALID_DATA;
         width = static_cast<std::int32_t>(Le32(data + 18));
         // A negative height only means the rows are stored top-down.
         height = std::llabs(static_cast<std::int32_t>(Le32(data + 22)));
         bitsPerPixel = Le16(data + 28);
         compression = Le32(data + 30);
     }
-    if (width > MAX_SIDE || height > MAX_SIDE) return E_MAX_EXCEEDED;
-    if (width < 1 || height < 1) return E_INVALID_DATA;
+    if (width > MAX_SIDE || height > MAX_SIDE)
+        return E_MAX_EXCEEDED;
+    if (width < 1 || height < 1)
+        return E_INVALID_DATA;
 
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
@@ -65,35 +76,48 @@ result CheckBmp(const byte* data, std::size_t length) {
     return E_SUCCESS;
 }
 
-bool SkipSubBlocks(const byte* data, std::size_t length, std::size_t& position) {
+bool SkipSubBlocks(const byte* data, std::size_t length, std::size_t& position)
+{
     for (;;) {
-        if (position >= length) return false;
+        if (position >= length)
+            return false;
         const std::size_t blockLength = data[position++];
-        if (blockLength == 0) return true;
+        if (blockLength == 0)
+            return true;
         position += blockLength;
     }
 }
 
-std::size_t ColourTableBytes(byte flags) { return (flags & 0x80) ? std::size_t(3) << ((flags & 0x07) + 1) : 0; }
+std::size_t ColourTableBytes(byte flags)
+{
+    return (flags & 0x80) ? std::size_t(3) << ((flags & 0x07) + 1) : 0;
+}
 
 // stb_image returns a half-drawn first frame when a GIF's picture data is cut,
 // so the blocks up to the end of the first frame are walked here.
-result CheckGif(const byte* data, std::size_t length) {
-    if (length < 13) return E_INVALID_DATA;
+result CheckGif(const byte* data, std::size_t length)
+{
+    if (length < 13)
+        return E_INVALID_DATA;
     const long long width = Le16(data + 6);
     const long long height = Le16(data + 8);
-    if (width > MAX_SIDE || height > MAX_SIDE) return E_MAX_EXCEEDED;
-    if (width < 1 || height < 1) return E_INVALID_DATA;
+    if (width > MAX_SIDE || height > MAX_SIDE)
+        return E_MAX_EXCEEDED;
+    if (width < 1 || height < 1)
+        return E_INVALID_DATA;
 
     std::size_t position = 13 + ColourTableBytes(data[10]);
     for (;;) {
-        if (position >= length) return E_INVALID_DATA;
+        if (position >= length)
+            return E_INVALID_DATA;
         const byte introducer = data[position++];
         if (introducer == 0x21) {  // extension: label, then sub-blocks
             ++position;
-            if (!SkipSubBlocks(data, length, position)) return E_INVALID_DATA;
+            if (!SkipSubBlocks(data, length, position))
+                return E_INVALID_DATA;
         } else if (introducer == 0x2C) {  // frame: descriptor, colour table, code size, sub-blocks
-            if (position + 9 > length) return E_INVALID_DATA;
+            if (position + 9 > length)
+                return E_INVALID_DATA;
             position += 9 + ColourTableBytes(data[position + 8]) + 1;
             return SkipSubBlocks(data, length, position) ? E_SUCCESS : E_INVALID_DATA;
         } else {
@@ -105,12 +129,17 @@ result CheckGif(const byte* data, std::size_t length) {
 
 }  // namespace
 
-result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat format, DecodedPixels& out) {
-    if (length > static_cast<std::size_t>(INT_MAX)) return E_MAX_EXCEEDED;
+result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat format, DecodedPixels& out)
+{
+    if (length > static_cast<std::size_t>(INT_MAX))
+        return E_MAX_EXCEEDED;
     result checked = E_SUCCESS;
-    if (format == IMG_FORMAT_BMP) checked = CheckBmp(data, length);
-    if (format == IMG_FORMAT_GIF) checked = CheckGif(data, length);
-    if (IsFailed(checked)) return checked;
+    if (format == IMG_FORMAT_BMP)
+        checked = CheckBmp(data, length);
+    if (format == IMG_FORMAT_GIF)
+        checked = CheckGif(data, length);
+    if (IsFailed(checked))
+        return checked;
 
     const int byteCount = static_cast<int>(length);
     int width = 0;
@@ -122,10 +151,13 @@ result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat form
     }
     // stb_image reports a top-down BMP's height as stored, negative; CheckBmp
     // has already refused the one value that cannot be negated.
-    if (format == IMG_FORMAT_BMP && height < 0 && height != INT_MIN) height = -height;
+    if (format == IMG_FORMAT_BMP && height < 0 && height != INT_MIN)
+        height = -height;
     // A side that does not fit an int comes back negative.
-    if (width < 0 || height < 0 || width > MAX_SIDE || height > MAX_SIDE) return E_MAX_EXCEEDED;
-    if (width == 0 || height == 0) return E_INVALID_DATA;
+    if (width < 0 || height < 0 || width > MAX_SIDE || height > MAX_SIDE)
+        return E_MAX_EXCEEDED;
+    if (width == 0 || height == 0)
+        return E_INVALID_DATA;
 
     std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, byteCount, &width, &height, &channels, 4));
     if (!rgba) {
@@ -135,7 +167,8 @@ result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat form
             reason != nullptr && (std::strcmp(reason, "outofmem") == 0 || std::strcmp(reason, "Out of memory") == 0);
         return outOfMemory ? E_OUT_OF_MEMORY : E_INVALID_DATA;
     }
-    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) return E_INVALID_DATA;
+    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
+        return E_INVALID_DATA;
 
     const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
     std::vector<std::uint32_t> pixels;

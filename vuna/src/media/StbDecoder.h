@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
+#include "DecodedPixels.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/Result.h"
 #include "vuna/media/Image.h"
-#include "DecodedPixels.h"
 
 namespace Osp { namespace Media {
 

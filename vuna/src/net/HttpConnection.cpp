@@ -33,8 +33,8 @@ namespace Osp { namespace Net { namespace Http {
 namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
 namespace http = boost::beast::http;
-using boost::system::error_code;
 using asio::ip::tcp;
+using boost::system::error_code;
 
 namespace {
 
@@ -117,14 +117,10 @@ std::string PemOf(X509* cert)
 
 struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl> {
     Impl(const HttpUrl& url_, std::shared_ptr<ssl::context> tlsContext_)
-        : url(url_),
-          key(url_.ConnectionKey()),
-          tlsContext(std::move(tlsContext_)),
-          resolver(Osp::Base::Runtime::EventLoop::GetContext()),
-          socket(Osp::Base::Runtime::EventLoop::GetContext()),
+        : url(url_), key(url_.ConnectionKey()), tlsContext(std::move(tlsContext_)),
+          resolver(Osp::Base::Runtime::EventLoop::GetContext()), socket(Osp::Base::Runtime::EventLoop::GetContext()),
           buffer(MAX_READ_BUFFER_BYTES)
-    {
-    }
+    {}
 
     // The TLS layer and the plain socket share every HTTP step.
     template <typename Fn>
@@ -259,8 +255,7 @@ void HttpConnection::Impl::OnConnected(const error_code& ec, const Handler& done
         tls->set_verify_mode(ssl::verify_none);
     }
     auto self = shared_from_this();
-    tls->async_handshake(ssl::stream_base::client,
-                         [self, done](const error_code& e) { self->OnHandshake(e, done); });
+    tls->async_handshake(ssl::stream_base::client, [self, done](const error_code& e) { self->OnHandshake(e, done); });
 }
 
 void HttpConnection::Impl::OnHandshake(const error_code& ec, const Handler& done)
@@ -330,9 +325,8 @@ void HttpConnection::Impl::ReadBody(const Handler& done)
     body.more = true;
     auto self = shared_from_this();
     WithStream([this, &self, &done](auto& stream) {
-        http::async_read_some(stream, buffer, *parser, [self, done](error_code ec, std::size_t) {
-            self->OnBody(ec, done);
-        });
+        http::async_read_some(stream, buffer, *parser,
+                              [self, done](error_code ec, std::size_t) { self->OnBody(ec, done); });
     });
 }
 
@@ -375,8 +369,7 @@ void HttpConnection::Impl::Close()
 
 HttpConnection::HttpConnection(const HttpUrl& url, std::shared_ptr<ssl::context> tls)
     : m_impl(std::make_shared<Impl>(url, std::move(tls)))
-{
-}
+{}
 
 HttpConnection::~HttpConnection()
 {

@@ -18,7 +18,9 @@
 #include "vuna/base/Result.h"
 #include "vuna/net/HttpHeader.h"
 
-namespace boost { namespace asio { namespace ssl { class context; } } }
+namespace boost { namespace asio { namespace ssl {
+class context;
+}}}  // namespace boost::asio::ssl
 
 namespace Osp { namespace Net { namespace Http {
 

@@ -66,8 +66,7 @@ void HttpConnectionPool::AddTransaction(HttpTransaction& transaction)
 
 void HttpConnectionPool::RemoveTransaction(HttpTransaction& transaction)
 {
-    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), &transaction),
-                         m_transactions.end());
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), &transaction), m_transactions.end());
 }
 
 void HttpConnectionPool::Close()

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace boost { namespace asio { namespace ssl { class context; } } }
+namespace boost { namespace asio { namespace ssl {
+class context;
+}}}  // namespace boost::asio::ssl
 
 namespace Osp { namespace Net { namespace Http {
 

@@ -50,14 +50,22 @@ namespace {
 const char* MethodName(NetHttpMethod method)
 {
     switch (method) {
-    case NET_HTTP_METHOD_GET: return "GET";
-    case NET_HTTP_METHOD_OPTIONS: return "OPTIONS";
-    case NET_HTTP_METHOD_HEAD: return "HEAD";
-    case NET_HTTP_METHOD_DELETE: return "DELETE";
-    case NET_HTTP_METHOD_TRACE: return "TRACE";
-    case NET_HTTP_METHOD_POST: return "POST";
-    case NET_HTTP_METHOD_PUT: return "PUT";
-    case NET_HTTP_METHOD_CONNECT: return "CONNECT";
+    case NET_HTTP_METHOD_GET:
+        return "GET";
+    case NET_HTTP_METHOD_OPTIONS:
+        return "OPTIONS";
+    case NET_HTTP_METHOD_HEAD:
+        return "HEAD";
+    case NET_HTTP_METHOD_DELETE:
+        return "DELETE";
+    case NET_HTTP_METHOD_TRACE:
+        return "TRACE";
+    case NET_HTTP_METHOD_POST:
+        return "POST";
+    case NET_HTTP_METHOD_PUT:
+        return "PUT";
+    case NET_HTTP_METHOD_CONNECT:
+        return "CONNECT";
     }
     return "GET";
 }
@@ -88,8 +96,8 @@ result HttpTransactionWork::Create(HttpTransaction& transaction, std::weak_ptr<H
     try {
         auto work = std::make_shared<HttpTransactionWork>(transaction, std::move(pool));
         const NetHttpMethod method = request.GetMethod();
-        const std::string target = method == NET_HTTP_METHOD_CONNECT ? url.host + ":" + std::to_string(url.port)
-                                                                     : url.target;
+        const std::string target =
+            method == NET_HTTP_METHOD_CONNECT ? url.host + ":" + std::to_string(url.port) : url.target;
         std::string fields;
         bool hasHost = false;
         bool hasUserAgent = false;
@@ -148,8 +156,7 @@ bool HttpTransactionWork::Deliver(Raise raise)
 
 HttpTransactionWork::HttpTransactionWork(HttpTransaction& transaction, std::weak_ptr<HttpConnectionPool> pool)
     : m_pTransaction(&transaction), m_pool(std::move(pool))
-{
-}
+{}
 
 HttpTransactionWork::~HttpTransactionWork()
 {
@@ -294,8 +301,7 @@ void HttpTransactionWork::ReadHead()
     m_phase = Phase::AwaitingHead;
     Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
     auto self = shared_from_this();
-    m_connection->AsyncReadHead(m_headRequest, HttpSettings::Get().maxBodyBytes,
-                                [self](result r) { self->OnHead(r); });
+    m_connection->AsyncReadHead(m_headRequest, HttpSettings::Get().maxBodyBytes, [self](result r) { self->OnHead(r); });
 }
 
 void HttpTransactionWork::OnHead(result r)
@@ -361,10 +367,10 @@ void HttpTransactionWork::OnBody(result r)
             return;
         }
         const int available = static_cast<int>(std::min<std::size_t>(response.GetPendingSize(), INT_MAX));
-        const bool live = Deliver([available](IHttpTransactionEventListener& listener, HttpSession& session,
-                                              HttpTransaction& transaction) {
-            listener.OnTransactionReadyToRead(session, transaction, available);
-        });
+        const bool live = Deliver(
+            [available](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
+                listener.OnTransactionReadyToRead(session, transaction, available);
+            });
         if (!live) {
             return;
         }

@@ -48,7 +48,8 @@ bool HttpUrl::Parse(const std::string& text, HttpUrl& out)
         return false;
     }
     const std::size_t authorityEnd = text.find_first_of("/?#", pos);
-    std::string authority = text.substr(pos, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - pos);
+    std::string authority =
+        text.substr(pos, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - pos);
     // Credentials in the address are not supported; they are dropped rather
     // than sent to the server as part of the host.
     const std::size_t at = authority.rfind('@');

@@ -218,8 +218,8 @@ Canvas* Control::GetCanvasN(const Rectangle& bounds) const
     const Rectangle area = GetLayerArea();
     try {
         std::unique_ptr<Canvas> canvas(new Canvas());
-        const result r = canvas->Construct(layer, Rectangle(bounds.x - area.x, bounds.y - area.y, bounds.width,
-                                                            bounds.height));
+        const result r =
+            canvas->Construct(layer, Rectangle(bounds.x - area.x, bounds.y - area.y, bounds.width, bounds.height));
         if (IsFailed(r)) {
             SetLastResult(r);
             return nullptr;
@@ -261,13 +261,27 @@ void Control::DispatchTouch(TouchStatus status, const Point& localPosition, cons
             continue;
         }
         switch (status) {
-        case TOUCH_PRESSED: pListener->OnTouchPressed(*this, localPosition, info); break;
-        case TOUCH_LONG_PRESSED: pListener->OnTouchLongPressed(*this, localPosition, info); break;
-        case TOUCH_RELEASED: pListener->OnTouchReleased(*this, localPosition, info); break;
-        case TOUCH_MOVED: pListener->OnTouchMoved(*this, localPosition, info); break;
-        case TOUCH_DOUBLE_PRESSED: pListener->OnTouchDoublePressed(*this, localPosition, info); break;
-        case TOUCH_FOCUS_IN: pListener->OnTouchFocusIn(*this, localPosition, info); break;
-        case TOUCH_FOCUS_OUT: pListener->OnTouchFocusOut(*this, localPosition, info); break;
+        case TOUCH_PRESSED:
+            pListener->OnTouchPressed(*this, localPosition, info);
+            break;
+        case TOUCH_LONG_PRESSED:
+            pListener->OnTouchLongPressed(*this, localPosition, info);
+            break;
+        case TOUCH_RELEASED:
+            pListener->OnTouchReleased(*this, localPosition, info);
+            break;
+        case TOUCH_MOVED:
+            pListener->OnTouchMoved(*this, localPosition, info);
+            break;
+        case TOUCH_DOUBLE_PRESSED:
+            pListener->OnTouchDoublePressed(*this, localPosition, info);
+            break;
+        case TOUCH_FOCUS_IN:
+            pListener->OnTouchFocusIn(*this, localPosition, info);
+            break;
+        case TOUCH_FOCUS_OUT:
+            pListener->OnTouchFocusOut(*this, localPosition, info);
+            break;
         }
     }
 }

@@ -10,14 +10,14 @@ namespace Osp { namespace Ui {
 class Control;
 
 struct ScreenMetrics {
-    int width;             // in portrait
+    int width;  // in portrait
     int height;
     int titleBarHeight;
     int softkeyBarHeight;
-    int defaultTextSize;   // labels with text size 0, buttons
+    int defaultTextSize;  // labels with text size 0, buttons
     int titleTextSize;
     int softkeyTextSize;
-    int padding;           // between a control's edge and its text
+    int padding;  // between a control's edge and its text
 
     static const ScreenMetrics& For(Controls::ScreenProfile profile);
     // The metrics of the screen a control is on: its frame's profile, else

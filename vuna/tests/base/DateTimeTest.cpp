@@ -19,33 +19,25 @@ struct FieldsCase {
 };
 
 const FieldsCase SET_VALUE_CASES[] = {
-    {2012, 2, 29, 0, 0, 0, E_SUCCESS},           // leap year
-    {2000, 2, 29, 12, 0, 0, E_SUCCESS},          // divisible by 400: leap
-    {2011, 2, 29, 0, 0, 0, E_OUT_OF_RANGE},      // not a leap year
-    {1900, 2, 29, 0, 0, 0, E_OUT_OF_RANGE},      // divisible by 100 only: not leap
-    {2011, 2, 28, 23, 59, 59, E_SUCCESS},
-    {2011, 4, 31, 0, 0, 0, E_OUT_OF_RANGE},      // April has 30 days
-    {2011, 12, 31, 0, 0, 0, E_SUCCESS},
-    {2011, 13, 1, 0, 0, 0, E_OUT_OF_RANGE},
-    {2011, 0, 1, 0, 0, 0, E_OUT_OF_RANGE},
-    {2011, 1, 0, 0, 0, 0, E_OUT_OF_RANGE},
-    {2011, 1, 32, 0, 0, 0, E_OUT_OF_RANGE},
-    {2011, 3, 7, 24, 0, 0, E_OUT_OF_RANGE},
-    {2011, 3, 7, -1, 0, 0, E_OUT_OF_RANGE},
-    {2011, 3, 7, 9, 60, 0, E_OUT_OF_RANGE},
-    {2011, 3, 7, 9, 5, 60, E_OUT_OF_RANGE},
-    {2011, 3, 7, 9, 5, -1, E_OUT_OF_RANGE},
-    {1, 1, 1, 0, 0, 0, E_SUCCESS},
-    {0, 12, 31, 0, 0, 0, E_OUT_OF_RANGE},
-    {9999, 12, 31, 23, 59, 59, E_SUCCESS},
-    {10000, 1, 1, 0, 0, 0, E_OUT_OF_RANGE},
+    {2012, 2, 29, 0, 0, 0, E_SUCCESS},                                               // leap year
+    {2000, 2, 29, 12, 0, 0, E_SUCCESS},                                              // divisible by 400: leap
+    {2011, 2, 29, 0, 0, 0, E_OUT_OF_RANGE},                                          // not a leap year
+    {1900, 2, 29, 0, 0, 0, E_OUT_OF_RANGE},                                          // divisible by 100 only: not leap
+    {2011, 2, 28, 23, 59, 59, E_SUCCESS},   {2011, 4, 31, 0, 0, 0, E_OUT_OF_RANGE},  // April has 30 days
+    {2011, 12, 31, 0, 0, 0, E_SUCCESS},     {2011, 13, 1, 0, 0, 0, E_OUT_OF_RANGE},
+    {2011, 0, 1, 0, 0, 0, E_OUT_OF_RANGE},  {2011, 1, 0, 0, 0, 0, E_OUT_OF_RANGE},
+    {2011, 1, 32, 0, 0, 0, E_OUT_OF_RANGE}, {2011, 3, 7, 24, 0, 0, E_OUT_OF_RANGE},
+    {2011, 3, 7, -1, 0, 0, E_OUT_OF_RANGE}, {2011, 3, 7, 9, 60, 0, E_OUT_OF_RANGE},
+    {2011, 3, 7, 9, 5, 60, E_OUT_OF_RANGE}, {2011, 3, 7, 9, 5, -1, E_OUT_OF_RANGE},
+    {1, 1, 1, 0, 0, 0, E_SUCCESS},          {0, 12, 31, 0, 0, 0, E_OUT_OF_RANGE},
+    {9999, 12, 31, 23, 59, 59, E_SUCCESS},  {10000, 1, 1, 0, 0, 0, E_OUT_OF_RANGE},
 };
 
 TEST(DateTimeTest, SetValueAcceptsOnlyRealDatesAndKeepsTheOldValueOtherwise)
 {
     for (const FieldsCase& c : SET_VALUE_CASES) {
-        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":"
-                                        << c.minute << ":" << c.second);
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
+                                        << ":" << c.second);
         DateTime value = At(1999, 5, 6, 7, 8, 9);
         const DateTime before = value;
 

@@ -205,12 +205,10 @@ TEST_P(LogEnvironmentTest, ThresholdComesFromTheEnvironment)
     unsetenv("VUNA_LOG_LEVEL");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LogEnvironmentTest,
-                         testing::Values(EnvironmentCase{"debug", LogLevel::Debug},
-                                         EnvironmentCase{"INFO", LogLevel::Info},
-                                         EnvironmentCase{"Exception", LogLevel::Exception},
-                                         EnvironmentCase{"none", LogLevel::None},
-                                         EnvironmentCase{"loud", LogLevel::Info},
-                                         EnvironmentCase{nullptr, LogLevel::Info}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogEnvironmentTest,
+    testing::Values(EnvironmentCase{"debug", LogLevel::Debug}, EnvironmentCase{"INFO", LogLevel::Info},
+                    EnvironmentCase{"Exception", LogLevel::Exception}, EnvironmentCase{"none", LogLevel::None},
+                    EnvironmentCase{"loud", LogLevel::Info}, EnvironmentCase{nullptr, LogLevel::Info}));
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST(NumberTest, IntegerParseAcceptsSignedDecimal)
         const char* text;
         int expected;
     } const cases[] = {
-        {"0", 0}, {"42", 42}, {"+5", 5}, {"-17", -17}, {"007", 7},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"-0", 0},
+        {"0", 0},  {"42", 42}, {"+5", 5}, {"-17", -17}, {"007", 7}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"-0", 0},
     };
     for (const Case& c : cases) {
         int value = 99;
@@ -38,8 +38,19 @@ TEST(NumberTest, IntegerParseAcceptsSignedDecimal)
 TEST(NumberTest, IntegerParseRefusesEverythingElse)
 {
     const char* const bad[] = {
-        "", "+", "-", " 5", "5 ", "12a", "1.0", "0x10", "--1", "+-1",
-        "2147483648", "-2147483649", "99999999999999999999",
+        "",
+        "+",
+        "-",
+        " 5",
+        "5 ",
+        "12a",
+        "1.0",
+        "0x10",
+        "--1",
+        "+-1",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
     };
     for (const char* text : bad) {
         int value = 99;
@@ -68,8 +79,15 @@ TEST(NumberTest, FloatParseReadsDecimalNotation)
         const char* text;
         float expected;
     } const cases[] = {
-        {"40.1", 40.1f}, {"-74.0059", -74.0059f}, {"+2.5", 2.5f}, {"-1e3", -1000.0f}, {"1E-2", 0.01f},
-        {".5", 0.5f},    {"5.", 5.0f},            {"0", 0.0f},    {"3.4028235e38", FLT_MAX},
+        {"40.1", 40.1f},
+        {"-74.0059", -74.0059f},
+        {"+2.5", 2.5f},
+        {"-1e3", -1000.0f},
+        {"1E-2", 0.01f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"0", 0.0f},
+        {"3.4028235e38", FLT_MAX},
     };
     for (const Case& c : cases) {
         float value = -99.0f;
@@ -84,8 +102,8 @@ TEST(NumberTest, FloatParseReadsDecimalNotation)
 TEST(NumberTest, FloatParseRefusesOtherText)
 {
     const char* const bad[] = {
-        "", " 1", "1 ", "1,5", "1e", "e5", ".", "-", "+", "+-1", "--1", "1.2.3", "0x1p3",
-        "inf", "-inf", "nan", "infinity", "1e39", "-1e39", "1e-50",
+        "",    " 1",    "1 ",    "1,5", "1e",   "e5",  ".",        "-",    "+",     "+-1",
+        "--1", "1.2.3", "0x1p3", "inf", "-inf", "nan", "infinity", "1e39", "-1e39", "1e-50",
     };
     for (const char* text : bad) {
         float value = -99.0f;
@@ -111,8 +129,17 @@ TEST(NumberTest, FloatToStringIsShort)
 TEST(NumberTest, FloatToStringReadsBackExactly)
 {
     const float values[] = {
-        0.1f, 1.0f / 3.0f, 16777217.0f, 123456.789f, -0.0f, FLT_MAX, -FLT_MAX, FLT_MIN,
-        std::numeric_limits<float>::denorm_min(), std::nextafter(1.0f, 2.0f), std::nextafter(40.1f, 0.0f),
+        0.1f,
+        1.0f / 3.0f,
+        16777217.0f,
+        123456.789f,
+        -0.0f,
+        FLT_MAX,
+        -FLT_MAX,
+        FLT_MIN,
+        std::numeric_limits<float>::denorm_min(),
+        std::nextafter(1.0f, 2.0f),
+        std::nextafter(40.1f, 0.0f),
     };
     for (float v : values) {
         const String text = Float::ToString(v);

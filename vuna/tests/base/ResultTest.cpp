@@ -45,9 +45,9 @@ TEST(ResultTest, NetworkCodesHaveTheirFixedMessages)
 
 TEST(ResultTest, EveryCodeHasItsOwnSentence)
 {
-    const result codes[] = {E_SUCCESS, E_FAILURE, E_OUT_OF_RANGE, E_INVALID_STATE,
-                            E_OBJ_NOT_FOUND, E_NUM_FORMAT, E_INVALID_ENCODING, E_FILE_NOT_FOUND,
-                            E_INVALID_DATA, E_UNSUPPORTED_FORMAT, E_MAX_EXCEEDED};
+    const result codes[] = {E_SUCCESS,     E_FAILURE,          E_OUT_OF_RANGE,   E_INVALID_STATE, E_OBJ_NOT_FOUND,
+                            E_NUM_FORMAT,  E_INVALID_ENCODING, E_FILE_NOT_FOUND, E_INVALID_DATA,  E_UNSUPPORTED_FORMAT,
+                            E_MAX_EXCEEDED};
     std::set<std::string> seen;
     for (const MessageCase& c : NETWORK_MESSAGES) {
         seen.insert(c.message);

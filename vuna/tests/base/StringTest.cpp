@@ -12,7 +12,9 @@ namespace {
 TEST(StringTest, WideTextAboveTheBasicPlaneBecomesASurrogatePair)
 {
     const String text(L"a\U0001F600b");
-    EXPECT_EQ(std::u16string(u"a\xD83D\xDE00" u"b"), text.ToU16String());
+    EXPECT_EQ(std::u16string(u"a\xD83D\xDE00"
+                             u"b"),
+              text.ToU16String());
     EXPECT_EQ(4, text.GetLength());
 }
 
@@ -66,11 +68,8 @@ TEST(StringTest, InsertAcceptsOnlyPositionsInsideOrAtTheEnd)
         result expected;
         const char16_t* after;
     } const cases[] = {
-        {-1, E_OUT_OF_RANGE, u"abc"},
-        {0, E_SUCCESS, u"XYabc"},
-        {1, E_SUCCESS, u"aXYbc"},
-        {3, E_SUCCESS, u"abcXY"},
-        {4, E_OUT_OF_RANGE, u"abc"},
+        {-1, E_OUT_OF_RANGE, u"abc"}, {0, E_SUCCESS, u"XYabc"},    {1, E_SUCCESS, u"aXYbc"},
+        {3, E_SUCCESS, u"abcXY"},     {4, E_OUT_OF_RANGE, u"abc"},
     };
     for (const Case& c : cases) {
         String text(u"abc");
@@ -163,7 +162,7 @@ TEST(StringTest, IndexOfFindsFromStart)
         int expected;
     } const cases[] = {
         {u" , ", 0, 1}, {u" , ", 2, 5}, {u" , ", 6, -1}, {u"c", 0, 8},
-        {u"", 9, 9},    {u"x", 0, -1},  {u"a", -1, -1}, {u"a", 10, -1},
+        {u"", 9, 9},    {u"x", 0, -1},  {u"a", -1, -1},  {u"a", 10, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, text.IndexOf(String(c.needle), c.start))

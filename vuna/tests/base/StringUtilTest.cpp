@@ -24,11 +24,11 @@ struct RoundTrip {
 const RoundTrip ROUND_TRIPS[] = {
     {u"", ""},
     {u"plain ascii", "plain ascii"},
-    {u"caf\u00E9", "caf\xC3\xA9"},                    // two bytes
-    {u"\u20AC 5", "\xE2\x82\xAC 5"},                  // three bytes
-    {u"\uFFFF", "\xEF\xBF\xBF"},                      // last of the basic plane
-    {u"\xD83D\xDE00!", "\xF0\x9F\x98\x80!"},          // four bytes, U+1F600
-    {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},            // U+10FFFF, the very last
+    {u"caf\u00E9", "caf\xC3\xA9"},                                // two bytes
+    {u"\u20AC 5", "\xE2\x82\xAC 5"},                              // three bytes
+    {u"\uFFFF", "\xEF\xBF\xBF"},                                  // last of the basic plane
+    {u"\xD83D\xDE00!", "\xF0\x9F\x98\x80!"},                      // four bytes, U+1F600
+    {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},                        // U+10FFFF, the very last
     {u"a\u0080\u07FF\u0800z", "a\xC2\x80\xDF\xBF\xE0\xA0\x80z"},  // each length's first and last
 };
 
@@ -59,24 +59,24 @@ TEST(StringUtilTest, Utf8ToStringDecodesEveryLength)
 TEST(StringUtilTest, InvalidUtf8IsRefused)
 {
     const char* const invalid[] = {
-        "\x80",                  // stray continuation byte
-        "ab\xBF",                // stray continuation at the end
-        "\xC0\xAF",              // overlong '/'
-        "\xC1\xBF",              // overlong two-byte
-        "\xE0\x80\xAF",          // overlong three-byte
-        "\xE0\x9F\xBF",          // overlong just below U+0800
-        "\xF0\x80\x80\xAF",      // overlong four-byte
-        "\xF0\x8F\xBF\xBF",      // overlong just below U+10000
-        "\xED\xA0\x80",          // high surrogate U+D800
-        "\xED\xBF\xBF",          // low surrogate U+DFFF
-        "\xF4\x90\x80\x80",      // U+110000
-        "\xF5\x80\x80\x80",      // lead byte beyond the range
-        "\xFF",                  // never valid
-        "\xE2\x82",              // sequence cut at the end
-        "\xF0\x9F\x98",          // four-byte sequence cut
-        "\xC3(",                 // lead byte followed by a non-continuation
-        "\xE2\x28\xA1",          // bad second byte
-        "\xF0\x9F\x98\x28",      // bad last byte
+        "\x80",              // stray continuation byte
+        "ab\xBF",            // stray continuation at the end
+        "\xC0\xAF",          // overlong '/'
+        "\xC1\xBF",          // overlong two-byte
+        "\xE0\x80\xAF",      // overlong three-byte
+        "\xE0\x9F\xBF",      // overlong just below U+0800
+        "\xF0\x80\x80\xAF",  // overlong four-byte
+        "\xF0\x8F\xBF\xBF",  // overlong just below U+10000
+        "\xED\xA0\x80",      // high surrogate U+D800
+        "\xED\xBF\xBF",      // low surrogate U+DFFF
+        "\xF4\x90\x80\x80",  // U+110000
+        "\xF5\x80\x80\x80",  // lead byte beyond the range
+        "\xFF",              // never valid
+        "\xE2\x82",          // sequence cut at the end
+        "\xF0\x9F\x98",      // four-byte sequence cut
+        "\xC3(",             // lead byte followed by a non-continuation
+        "\xE2\x28\xA1",      // bad second byte
+        "\xF0\x9F\x98\x28",  // bad last byte
     };
     for (const char* bytes : invalid) {
         String out(u"previous");
@@ -105,9 +105,9 @@ TEST(StringUtilTest, NullTextIsAnInvalidArgument)
 TEST(StringUtilTest, UnpairedSurrogatesCannotBeEncoded)
 {
     const char16_t* const broken[] = {
-        u"a\xD83D",        // high surrogate at the end
-        u"\xDE00z",        // low surrogate alone
-        u"\xD83Dz",        // high surrogate followed by a plain character
+        u"a\xD83D",             // high surrogate at the end
+        u"\xDE00z",             // low surrogate alone
+        u"\xD83Dz",             // high surrogate followed by a plain character
         u"\xD83D\xD83D\xDE00",  // two highs, only the second paired
     };
     for (const char16_t* text : broken) {

@@ -67,36 +67,36 @@ TEST(UriTest, AcceptsGenericSyntax)
 TEST(UriTest, RefusesMalformedTextAndKeepsThePreviousValue)
 {
     const char16_t* const rejected[] = {
-        u"http://a b/",              // blank
-        u"http://host/\tx",          // control character
-        u"http://host/\x7F",         // DEL
-        u"http://h\u00E9/",          // outside ASCII
-        u"1http://host",             // scheme must start with a letter
-        u"ht_tp://host",             // character not allowed in a scheme
-        u":nothing",                 // empty scheme
-        u"http://host/%",            // escape cut
-        u"http://host/%4",           // escape cut
-        u"http://host/%G1",          // not hexadecimal
-        u"http://host?a=%zz",        // bad escape in the query
-        u"http://host#%",            // bad escape in the fragment
-        u"http://host:65536/",       // port too large
-        u"http://host:99999999999/", // port far too large
-        u"http://host:8a/",          // port not decimal
+        u"http://a b/",               // blank
+        u"http://host/\tx",           // control character
+        u"http://host/\x7F",          // DEL
+        u"http://h\u00E9/",           // outside ASCII
+        u"1http://host",              // scheme must start with a letter
+        u"ht_tp://host",              // character not allowed in a scheme
+        u":nothing",                  // empty scheme
+        u"http://host/%",             // escape cut
+        u"http://host/%4",            // escape cut
+        u"http://host/%G1",           // not hexadecimal
+        u"http://host?a=%zz",         // bad escape in the query
+        u"http://host#%",             // bad escape in the fragment
+        u"http://host:65536/",        // port too large
+        u"http://host:99999999999/",  // port far too large
+        u"http://host:8a/",           // port not decimal
         u"http://host:-1/",
-        u"http://[::1/",             // unclosed literal
+        u"http://[::1/",  // unclosed literal
         u"http://[1:2:3:4:5:6:7:8:9]/",
         u"http://[1::2::3]/",
         u"http://[12345::]/",
-        u"http://[::1]x/",           // junk after the literal
+        u"http://[::1]x/",  // junk after the literal
         u"http://[::1.2.3.256]/",
-        u"http://a@b@c/",            // '@' is not a host character
+        u"http://a@b@c/",  // '@' is not a host character
         u"http://ho^st/",
         u"http://host/a\"b",
         u"http://host/{x}",
         u"http://host/a|b",
         u"http://host/a\\b",
-        u"http://host/#a#b",         // a second '#'
-        u"http://host/[x]",          // brackets only around an address
+        u"http://host/#a#b",  // a second '#'
+        u"http://host/[x]",   // brackets only around an address
     };
     Uri uri;
     ASSERT_EQ(E_SUCCESS, uri.SetUri(String(u"http://kept:81/p?q#f")));

@@ -7,12 +7,12 @@
 #include <vector>
 
 using Osp::Graphics::Bitmap;
+using Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
+using Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
 using Osp::Graphics::BitmapPixelFormat;
 using Osp::Graphics::Color;
 using Osp::Graphics::Dimension;
 using Osp::Graphics::Rectangle;
-using Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
-using Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
 
 namespace {
 
@@ -20,9 +20,8 @@ const BitmapPixelFormat FORMATS[] = {BITMAP_PIXEL_FORMAT_ARGB8888, BITMAP_PIXEL_
 
 // 4 x 3, every pixel different, so a wrong row or column shows.
 const std::uint32_t GRID[] = {
-    0xFF000000, 0xFF000001, 0xFF000002, 0xFF000003,
-    0xFF000100, 0xFF000101, 0xFF000102, 0xFF000103,
-    0xFF000200, 0xFF000201, 0xFF000202, 0xFF000203,
+    0xFF000000, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000100, 0xFF000101,
+    0xFF000102, 0xFF000103, 0xFF000200, 0xFF000201, 0xFF000202, 0xFF000203,
 };
 
 std::uint32_t PixelAt(const Bitmap& bitmap, int x, int y)
@@ -131,13 +130,11 @@ struct QuantiseCase {
 // 5 bits of red and blue, 6 of green; the dropped low bits come back as a
 // copy of the top bits, and alpha is always opaque.
 const QuantiseCase QUANTISE_CASES[] = {
-    {0xFFFFFFFF, 0xFFFFFFFF},
-    {0x00000000, 0xFF000000},
-    {0x80C86432, 0xFFCE6531},  // 200,100,50 -> 206,101,49
-    {0xFF123456, 0xFF103452},  // 18,52,86 -> 16,52,82
-    {0xFF070307, 0xFF000000},  // below one step: black
-    {0xFF080408, 0xFF080408},  // exactly one step
-    {0xFFFF8000, 0xFFFF8200},  // 255,128,0 -> 255,130,0
+    {0xFFFFFFFF, 0xFFFFFFFF}, {0x00000000, 0xFF000000}, {0x80C86432, 0xFFCE6531},  // 200,100,50 -> 206,101,49
+    {0xFF123456, 0xFF103452},                                                      // 18,52,86 -> 16,52,82
+    {0xFF070307, 0xFF000000},                                                      // below one step: black
+    {0xFF080408, 0xFF080408},                                                      // exactly one step
+    {0xFFFF8000, 0xFFFF8200},                                                      // 255,128,0 -> 255,130,0
 };
 
 TEST(BitmapTest, Rgb565QuantisesEveryWayIn)
@@ -208,8 +205,8 @@ TEST(BitmapTest, SubRectangleCopyIsClippedToTheSource)
         ASSERT_EQ(E_SUCCESS, source.Construct(GRID, Dimension(4, 3), format));
         const std::vector<std::uint32_t> sourcePixels = source.ToArgb();
         for (const AreaCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "format " << format << " area " << c.area.x << "," << c.area.y
-                                            << " " << c.area.width << "x" << c.area.height);
+            SCOPED_TRACE(testing::Message() << "format " << format << " area " << c.area.x << "," << c.area.y << " "
+                                            << c.area.width << "x" << c.area.height);
             Bitmap part;
             EXPECT_EQ(c.expected, part.Construct(source, c.area));
             EXPECT_EQ(c.expected, GetLastResult());
@@ -233,8 +230,8 @@ TEST(BitmapTest, SubRectangleCopyIsClippedToTheSource)
 
 TEST(BitmapTest, ScaleKeepsAUniformColourAtEverySize)
 {
-    const Dimension sizes[] = {Dimension(7, 5),  Dimension(14, 10), Dimension(3, 2),    Dimension(1, 1),
-                               Dimension(100, 1), Dimension(2, 33), Dimension(5, 7)};
+    const Dimension sizes[] = {Dimension(7, 5),   Dimension(14, 10), Dimension(3, 2), Dimension(1, 1),
+                               Dimension(100, 1), Dimension(2, 33),  Dimension(5, 7)};
     const std::uint32_t colours[] = {0xFFC86432, 0x800A141E, 0xFFFFFFFF};
     for (BitmapPixelFormat format : FORMATS) {
         for (std::uint32_t colour : colours) {
@@ -243,8 +240,8 @@ TEST(BitmapTest, ScaleKeepsAUniformColourAtEverySize)
             ASSERT_EQ(E_SUCCESS, source.Construct(pixels.data(), Dimension(7, 5), format));
             const std::uint32_t stored = source.ToArgb()[0];
             for (const Dimension& size : sizes) {
-                SCOPED_TRACE(testing::Message() << "format " << format << " colour " << std::hex << colour
-                                                << std::dec << " to " << size.width << "x" << size.height);
+                SCOPED_TRACE(testing::Message() << "format " << format << " colour " << std::hex << colour << std::dec
+                                                << " to " << size.width << "x" << size.height);
                 std::unique_ptr<Bitmap> scaled(source.ScaleN(size));
                 ASSERT_NE(nullptr, scaled);
                 EXPECT_EQ(E_SUCCESS, GetLastResult());
@@ -290,8 +287,8 @@ TEST(BitmapTest, ScaleRefusesBadSizesAndUnbuiltBitmaps)
 {
     Bitmap source;
     ASSERT_EQ(E_SUCCESS, source.Construct(GRID, Dimension(4, 3), BITMAP_PIXEL_FORMAT_ARGB8888));
-    const Dimension bad[] = {Dimension(0, 1), Dimension(1, 0), Dimension(-3, 3),
-                             Dimension(Bitmap::MAX_SIDE + 1, 1), Dimension(1, Bitmap::MAX_SIDE + 1)};
+    const Dimension bad[] = {Dimension(0, 1), Dimension(1, 0), Dimension(-3, 3), Dimension(Bitmap::MAX_SIDE + 1, 1),
+                             Dimension(1, Bitmap::MAX_SIDE + 1)};
     for (const Dimension& size : bad) {
         SetLastResult(E_SUCCESS);
         std::unique_ptr<Bitmap> scaled(source.ScaleN(size));

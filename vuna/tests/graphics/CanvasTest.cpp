@@ -84,8 +84,8 @@ TEST_F(CanvasTest, PolylineFollowsItsPointsInTheForegroundColourAndWidth)
     ASSERT_EQ(E_SUCCESS, m_canvas.DrawPolyline(points.list));
 
     // On both segments and at the turn, and as wide as asked (2 pixels each side).
-    for (const Point& p : {Point(50, 10), Point(50, 8), Point(50, 12), Point(90, 10), Point(90, 50), Point(88, 50),
-                           Point(92, 50)}) {
+    for (const Point& p :
+         {Point(50, 10), Point(50, 8), Point(50, 12), Point(90, 10), Point(90, 50), Point(88, 50), Point(92, 50)}) {
         EXPECT_EQ(RED, At(p.x, p.y)) << p.x << ", " << p.y;
     }
     // Beside the line, and where no segment goes (the closing side is not drawn).

@@ -24,8 +24,7 @@ using Osp::Graphics::Dimension;
 using Osp::Media::Image;
 using Osp::Media::RequestId;
 
-namespace VunaTest {
-namespace {
+namespace VunaTest { namespace {
 
 const Osp::Graphics::BitmapPixelFormat ARGB = Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
 
@@ -86,8 +85,7 @@ protected:
         EXPECT_NE(-1, fd);
         close(fd);
         const std::string path = std::string(pattern) + ".png";
-        const std::string command =
-            std::string(IMAGEMAGICK_CONVERT) + " -size 40x20 xc:#FF8000 -strip PNG32:" + path;
+        const std::string command = std::string(IMAGEMAGICK_CONVERT) + " -size 40x20 xc:#FF8000 -strip PNG32:" + path;
         EXPECT_EQ(0, std::system(command.c_str())) << command;
         std::ifstream file(path, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -171,10 +169,8 @@ TEST_F(ImageDecodeUrlTest, FailuresReachTheListenerWithoutAPicture)
         std::string body;
         std::string errorCode;  // empty: any
     } cases[] = {
-        {"not found", 404, "no such picture", "404"},
-        {"server error", 500, "", "500"},
-        {"garbage", 200, "this is not a picture at all", ""},
-        {"empty body", 200, "", ""},
+        {"not found", 404, "no such picture", "404"},         {"server error", 500, "", "500"},
+        {"garbage", 200, "this is not a picture at all", ""}, {"empty body", 200, "", ""},
         {"cut picture", 200, OrangePng().substr(0, 40), ""},
     };
     for (const auto& c : cases) {
@@ -309,5 +305,4 @@ TEST_F(ImageDecodeUrlTest, RefusesWhatItCannotDownload)
     EXPECT_TRUE(listener.deliveries.empty());
 }
 
-}  // namespace
-}  // namespace VunaTest
+}}  // namespace VunaTest

@@ -21,11 +21,11 @@ using Osp::App::AppInfo;
 using Osp::Base::ByteBuffer;
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;
+using Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
+using Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
 using Osp::Graphics::BitmapPixelFormat;
 using Osp::Graphics::Color;
 using Osp::Graphics::Dimension;
-using Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888;
-using Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
 using Osp::Media::Image;
 using Osp::Media::ImageFormat;
 using Osp::Media::IMG_FORMAT_BMP;
@@ -51,15 +51,17 @@ struct Picture {
 // that an off-by-one conversion would move.
 Picture Pattern()
 {
-    return {4, 3, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
-                   0xFF000000, 0xFF808080, 0x8000FF00, 0x00000000,
-                   0xFF0A141E, 0xFFC86432, 0xFF010203, 0xFFFAFBFC}};
+    return {4,
+            3,
+            {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080, 0x8000FF00, 0x00000000, 0xFF0A141E,
+             0xFFC86432, 0xFF010203, 0xFFFAFBFC}};
 }
 
 Picture OpaquePattern()
 {
     Picture picture = Pattern();
-    for (std::uint32_t& pixel : picture.argb) pixel |= 0xFF000000u;
+    for (std::uint32_t& pixel : picture.argb)
+        pixel |= 0xFF000000u;
     return picture;
 }
 
@@ -67,9 +69,10 @@ Picture OpaquePattern()
 // transparent pixel.
 Picture PalettePattern()
 {
-    return {4, 3, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
-                   0xFF000000, 0xFF808080, 0xFFFFFF00, 0x00000000,
-                   0xFF00FFFF, 0xFFFF00FF, 0xFF800000, 0xFF008080}};
+    return {4,
+            3,
+            {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080, 0xFFFFFF00, 0x00000000, 0xFF00FFFF,
+             0xFFFF00FF, 0xFF800000, 0xFF008080}};
 }
 
 // JPEG is lossy: flat 16 x 16 blocks (one colour per coding unit) come back
@@ -79,7 +82,8 @@ Picture BlockPattern()
     const std::uint32_t blocks[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080};
     Picture picture{32, 32, std::vector<std::uint32_t>(32 * 32)};
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) picture.argb[y * 32 + x] = blocks[(y / 16) * 2 + x / 16];
+        for (int x = 0; x < 32; ++x)
+            picture.argb[y * 32 + x] = blocks[(y / 16) * 2 + x / 16];
     }
     return picture;
 }
@@ -117,19 +121,22 @@ std::uint32_t Crc32(const byte* data, std::size_t length)
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < length; ++i) {
         crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
 
 void PutBe32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<byte>(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<byte>(value >> (24 - 8 * i));
 }
 
 void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<byte>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<byte>(value >> (8 * i));
 }
 
 // A PNG whose header declares another size; the header checksum is made to
@@ -195,9 +202,9 @@ protected:
         const std::string::size_type colon = output.find(':');
         const std::string prefix = colon == std::string::npos ? "" : output.substr(0, colon + 1);
         const std::string name = colon == std::string::npos ? output : output.substr(colon + 1);
-        const std::string command = std::string(IMAGEMAGICK_CONVERT) + " -size " + std::to_string(picture.width) +
-                                    "x" + std::to_string(picture.height) + " -depth 8 rgba:" + raw.string() +
-                                    " -strip " + options + " " + prefix + (m_dir / name).string();
+        const std::string command = std::string(IMAGEMAGICK_CONVERT) + " -size " + std::to_string(picture.width) + "x" +
+                                    std::to_string(picture.height) + " -depth 8 rgba:" + raw.string() + " -strip " +
+                                    options + " " + prefix + (m_dir / name).string();
         EXPECT_EQ(0, std::system(command.c_str())) << command;
         return m_dir / name;
     }
@@ -235,10 +242,11 @@ protected:
         for (std::size_t i = 0; i < actual.size(); ++i) {
             const Color want(expected[i]);
             const Color got(actual[i]);
-            const std::string where = "pixel " + std::to_string(i % picture.width) + "," +
-                                      std::to_string(i / picture.width);
+            const std::string where =
+                "pixel " + std::to_string(i % picture.width) + "," + std::to_string(i / picture.width);
             EXPECT_EQ(want.GetAlpha(), got.GetAlpha()) << where;
-            if (picture.argb[i] >> 24 == 0) continue;
+            if (picture.argb[i] >> 24 == 0)
+                continue;
             EXPECT_NEAR(want.GetRed(), got.GetRed(), tolerance) << where;
             EXPECT_NEAR(want.GetGreen(), got.GetGreen(), tolerance) << where;
             EXPECT_NEAR(want.GetBlue(), got.GetBlue(), tolerance) << where;
@@ -268,7 +276,10 @@ const DecodeCase DECODE_CASES[] = {
     {"jpeg", BlockPattern, "a.jpg", "-quality 90", 8},
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ImageDecodeTest : public ImageTest, public testing::WithParamInterface<DecodeCase> {};
 
@@ -304,7 +315,10 @@ struct CutCase {
     std::size_t tailLength;   // bytes after the pixel data that a decoder may do without
 };
 
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ImageCutTest : public ImageTest, public testing::WithParamInterface<CutCase> {};
 
@@ -335,7 +349,7 @@ TEST_P(ImageCutTest, EveryCutBeforeTheEndOfThePixelsIsRefused)
 INSTANTIATE_TEST_SUITE_P(Formats, ImageCutTest,
                          testing::Values(CutCase{"png", "PNG32:a.png", 4, 12},  // IEND chunk
                                          CutCase{"bmp", "BMP:a.bmp", 2, 0},
-                                         CutCase{"gif", "a.gif", 6, 1},  // trailer byte
+                                         CutCase{"gif", "a.gif", 6, 1},    // trailer byte
                                          CutCase{"jpeg", "a.jpg", 3, 2}),  // end-of-image marker
                          [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
@@ -391,8 +405,8 @@ TEST_F(ImageTest, DataInNoKnownFormatIsUnsupported)
         corrupt.insert(corrupt.end(), garbage.begin(), garbage.end());
         EXPECT_EQ(nullptr, DecodeBytes(corrupt)) << "signature " << int(magic[0]);
         const result r = GetLastResult();
-        EXPECT_TRUE(r == E_INVALID_DATA || r == E_MAX_EXCEEDED) << "signature " << int(magic[0]) << std::hex
-                                                                << " result " << r;
+        EXPECT_TRUE(r == E_INVALID_DATA || r == E_MAX_EXCEEDED)
+            << "signature " << int(magic[0]) << std::hex << " result " << r;
     }
 }
 
@@ -409,10 +423,8 @@ TEST_F(ImageTest, DeclaredSidesAboveTheLimitAreRefusedBeforeDecoding)
     const Bytes jpeg = MakeBytes(BlockPattern(), "a.jpg");
 
     std::vector<HugeCase> cases = {
-        {"png 5000x5000", WithPngSize(png, 5000, 5000)},
-        {"png 4097x3", WithPngSize(png, 4097, 3)},
-        {"png 4x2147483647", WithPngSize(png, 4, 2147483647u)},
-        {"jpeg 5000x5000", WithJpegSize(jpeg, 5000, 5000)},
+        {"png 5000x5000", WithPngSize(png, 5000, 5000)},        {"png 4097x3", WithPngSize(png, 4097, 3)},
+        {"png 4x2147483647", WithPngSize(png, 4, 2147483647u)}, {"jpeg 5000x5000", WithJpegSize(jpeg, 5000, 5000)},
         {"jpeg 65535x1", WithJpegSize(jpeg, 65535, 1)},
     };
     const std::uint32_t bmpSizes[][2] = {{100000, 3}, {4, 5000}, {4, 0xFFFFEC78u /* -5000 */}, {4, 0x80000000u}};
@@ -498,7 +510,8 @@ TEST_F(ImageTest, ResourcePathsNameFilesInTheAppResourceFolder)
     Make(Pattern(), "PNG32:banner.png");
     std::unique_ptr<Bitmap> bitmap(m_image.DecodeN("/Res/banner.png", BITMAP_PIXEL_FORMAT_ARGB8888));
     EXPECT_NE(nullptr, bitmap);
-    if (bitmap) ExpectPixels(Pattern(), *bitmap, 0);
+    if (bitmap)
+        ExpectPixels(Pattern(), *bitmap, 0);
     bitmap.reset(m_image.DecodeN("/Res/absent.png", BITMAP_PIXEL_FORMAT_ARGB8888));
     EXPECT_EQ(nullptr, bitmap);
     EXPECT_EQ(E_FILE_NOT_FOUND, GetLastResult());

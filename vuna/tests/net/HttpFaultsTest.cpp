@@ -10,8 +10,7 @@
 using namespace Osp::Net::Http;
 using Osp::Base::String;
 
-namespace VunaTest {
-namespace {
+namespace VunaTest { namespace {
 
 class HttpFaultsTest : public HttpClientTest {
 protected:
@@ -111,5 +110,4 @@ TEST_F(HttpFaultsTest, OpenTransactionNAndGetRequestCanBeMadeToFail)
     EXPECT_TRUE(opened);
 }
 
-}  // namespace
-}  // namespace VunaTest
+}}  // namespace VunaTest

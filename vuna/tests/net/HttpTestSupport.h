@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,9 +182,9 @@ protected:
     }
 
     // Opens, fills and submits a transaction; null (with a test failure) when any step fails.
-    std::unique_ptr<Osp::Net::Http::HttpTransaction> Submit(
-        Osp::Net::Http::HttpSession& session, const std::string& uri, RecordingListener& listener,
-        Osp::Net::Http::NetHttpMethod method = Osp::Net::Http::NET_HTTP_METHOD_GET)
+    std::unique_ptr<Osp::Net::Http::HttpTransaction>
+    Submit(Osp::Net::Http::HttpSession& session, const std::string& uri, RecordingListener& listener,
+           Osp::Net::Http::NetHttpMethod method = Osp::Net::Http::NET_HTTP_METHOD_GET)
     {
         std::unique_ptr<Osp::Net::Http::HttpTransaction> transaction(session.OpenTransactionN());
         if (!transaction) {

@@ -9,8 +9,7 @@
 
 using namespace Osp::Net::Http;
 
-namespace VunaTest {
-namespace {
+namespace VunaTest { namespace {
 
 class RecordingObserver : public IHttpRequestObserver {
 public:
@@ -51,8 +50,9 @@ TEST_F(HttpTrafficTest, TheObserverSeesEachRequestAndTheCountFollowsTheExchange)
     RecordingListener second;
     std::unique_ptr<HttpTransaction> a = Submit(*m_session, server.Url("/rest/ad/xml?a=sdkconfigxml&x=1"), first);
     std::unique_ptr<HttpTransaction> b = Submit(*m_session, server.Url("/images/banner.png"), second);
-    ASSERT_EQ((std::vector<std::string>{server.Url("/rest/ad/xml?a=sdkconfigxml&x=1"), server.Url("/images/banner.png")}),
-              m_observer.uris);
+    ASSERT_EQ(
+        (std::vector<std::string>{server.Url("/rest/ad/xml?a=sdkconfigxml&x=1"), server.Url("/images/banner.png")}),
+        m_observer.uris);
     // Each exchange counts from the moment it is submitted.
     EXPECT_EQ((std::vector<std::size_t>{1, 2}), m_observer.inFlightSeen);
 
@@ -109,5 +109,4 @@ TEST_F(HttpTrafficTest, ARefusedSubmitIsNotSeen)
     EXPECT_EQ(0u, HttpTraffic::GetExchangesInFlight());
 }
 
-}  // namespace
-}  // namespace VunaTest
+}}  // namespace VunaTest

@@ -15,8 +15,7 @@ using namespace Osp::Net::Http;
 using Osp::Base::Runtime::Clock;
 using Osp::Base::Runtime::EventLoop;
 
-namespace VunaTest {
-namespace {
+namespace VunaTest { namespace {
 
 const std::string CHUNKED_HEAD = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 
@@ -87,11 +86,7 @@ TEST_F(HttpTransactionTest, AddressBecomesTargetWithoutFragment)
         const char* suffix;
         const char* target;
     } cases[] = {
-        {"", "/"},
-        {"/", "/"},
-        {"?q=1", "/?q=1"},
-        {"/p/q?x=%20y&z", "/p/q?x=%20y&z"},
-        {"/page#section", "/page"},
+        {"", "/"}, {"/", "/"}, {"?q=1", "/?q=1"}, {"/p/q?x=%20y&z", "/p/q?x=%20y&z"}, {"/page#section", "/page"},
     };
     TestHttpServer& server = StartServer();
     m_session = NewSession(server.Url("/"));
@@ -404,8 +399,9 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
         m_session = NewSession(server.Url("/"));
         RecordingListener listener;
         std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, server.Url("/"), listener);
-        ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == c.readsBefore && HasDeadlineIn(limit); }))
-            << c.name;
+        ASSERT_TRUE(RunUntil([&] {
+            return listener.Count(HttpEventKind::Read) == c.readsBefore && HasDeadlineIn(limit);
+        })) << c.name;
 
         Clock::Advance(limit - 1);
         Drain();
@@ -608,9 +604,8 @@ TEST_F(HttpTransactionTest, DeletingTheSessionStopsItsTransactions)
 {
     TestHttpServer& server = StartServer();
     ServerConnection* pConnection = nullptr;
-    server.SetHandler([&pConnection](ServerConnection& connection, const ReceivedRequest&) {
-        pConnection = &connection;
-    });
+    server.SetHandler(
+        [&pConnection](ServerConnection& connection, const ReceivedRequest&) { pConnection = &connection; });
     m_session = NewSession(server.Url("/"));
     RecordingListener running;
     std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, server.Url("/"), running);
@@ -683,5 +678,4 @@ TEST_F(HttpTransactionTest, SessionNeedsAnAbsoluteHttpAddress)
     }
 }
 
-}  // namespace
-}  // namespace VunaTest
+}}  // namespace VunaTest

@@ -11,8 +11,7 @@
 
 using namespace Osp::Net::Http;
 
-namespace VunaTest {
-namespace {
+namespace VunaTest { namespace {
 
 class HttpsTransactionTest : public HttpClientTest {
 protected:
@@ -105,9 +104,8 @@ TEST_F(HttpsTransactionTest, HttpsToAPlainServerFailsToRead)
 {
     TestHttpServer& server = StartServer();
     // A TLS greeting never ends a head, so the server answers as it connects.
-    server.SetAcceptHandler([](ServerConnection& connection) {
-        connection.Send(TestHttpServer::Response(400, "not tls"));
-    });
+    server.SetAcceptHandler(
+        [](ServerConnection& connection) { connection.Send(TestHttpServer::Response(400, "not tls")); });
     const std::string url = "https://127.0.0.1:" + std::to_string(server.GetPort()) + "/";
     m_session = NewSession(url);
     RecordingListener listener;
@@ -117,5 +115,4 @@ TEST_F(HttpsTransactionTest, HttpsToAPlainServerFailsToRead)
     EXPECT_EQ(E_READ_FAILED, listener.AbortResult());
 }
 
-}  // namespace
-}  // namespace VunaTest
+}}  // namespace VunaTest

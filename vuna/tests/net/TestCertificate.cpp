@@ -58,8 +58,8 @@ TestCertificate TestCertificate::Create(const std::string& altNames)
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Vuna test server"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Vuna test server"), -1,
+                               -1, 0);
     X509_set_issuer_name(cert.get(), name);
     if (!AddExtension(cert.get(), NID_subject_alt_name, altNames.c_str()) ||
         !AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
@@ -67,9 +67,8 @@ TestCertificate TestCertificate::Create(const std::string& altNames)
         return made;
     }
     made.certPem = ToPem([&cert](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); });
-    made.keyPem = ToPem([&key](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    made.keyPem = ToPem(
+        [&key](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     return made;
 }
 

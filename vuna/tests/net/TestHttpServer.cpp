@@ -326,15 +326,14 @@ void TestHttpServer::Accept()
 
 std::string TestHttpServer::Url(const std::string& path, const std::string& host) const
 {
-    return std::string(m_options.tls != nullptr ? "https://" : "http://") + host + ":" + std::to_string(m_port) +
-           path;
+    return std::string(m_options.tls != nullptr ? "https://" : "http://") + host + ":" + std::to_string(m_port) + path;
 }
 
 std::string TestHttpServer::Response(int status, const std::string& body, const std::string& extraFields)
 {
     const char* reason = status == 200 ? "OK" : status == 500 ? "Internal Server Error" : "Status";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n" + extraFields + "\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extraFields + "\r\n" + body;
 }
 
 }  // namespace VunaTest

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace boost { namespace asio { namespace ssl { class context; } } }
+namespace boost { namespace asio { namespace ssl {
+class context;
+}}}  // namespace boost::asio::ssl
 
 namespace VunaTest {
 
@@ -58,7 +60,7 @@ private:
 
 struct TestServerOptions {
     boost::asio::ssl::context* tls = nullptr;  // not owned; serve https with it
-    bool accept = true;          // false: listen but never accept
+    bool accept = true;                        // false: listen but never accept
     int backlog = 16;
     bool readRequests = true;    // false: accept, then never read
     int receiveBufferBytes = 0;  // small values make a client's large write stall

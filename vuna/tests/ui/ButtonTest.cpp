@@ -37,7 +37,7 @@ TEST_F(ButtonTest, RaisesItsActionWhenPressedAndReleasedInside)
 {
     const struct {
         const char* what;
-        Point press;    // in the button's coordinates
+        Point press;  // in the button's coordinates
         Point release;
         bool enabled;
         std::size_t actions;
@@ -95,9 +95,7 @@ TEST_F(ButtonTest, EachListenerHearsOnceAndListenersMayUnregisterOthers)
 
 TEST_F(ButtonTest, ListenerMayRemoveTheButtonItIsCalledFor)
 {
-    m_listener.after = [this](const Control& source, int) {
-        m_pForm->RemoveControl(const_cast<Control&>(source));
-    };
+    m_listener.after = [this](const Control& source, int) { m_pForm->RemoveControl(const_cast<Control&>(source)); };
     m_frame.Tap(OnScreen(*m_pButton, 10, 10));
     EXPECT_EQ(1u, m_listener.actions.size());
     EXPECT_EQ(0, m_pForm->GetControlCount());

@@ -155,7 +155,8 @@ TEST_F(FormResourceTest, MalformedResourcesAreInvalidDataAndLeaveTheFormUntouche
         {"bad boolean", "<form optionkey=\"yes\"/>"},
         {"bold and italic", "<form><label width=\"1\" height=\"1\" bold=\"true\" italic=\"true\"/></form>"},
         {"bad action id", "<form softkey0Action=\"back\"/>"},
-        {"bad child of a panel", "<form><panel width=\"9\" height=\"9\"><image width=\"1\" height=\"1\"/></panel></form>"},
+        {"bad child of a panel",
+         "<form><panel width=\"9\" height=\"9\"><image width=\"1\" height=\"1\"/></panel></form>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -133,9 +133,9 @@ TEST_F(FrameTest, TouchReachesTheTopmostControlUnderTheFingerInItsCoordinates)
     Label* pCut = AddLabel(*pPanel, Rectangle(250, 10, 100, 50), "cut by the panel");
 
     RecordingTouchListener touches;
-    for (Control* pControl : {static_cast<Control*>(pForm), static_cast<Control*>(pBottom),
-                              static_cast<Control*>(pTop), static_cast<Control*>(pInPanel),
-                              static_cast<Control*>(pCut), static_cast<Control*>(pPanel)}) {
+    for (Control* pControl :
+         {static_cast<Control*>(pForm), static_cast<Control*>(pBottom), static_cast<Control*>(pTop),
+          static_cast<Control*>(pInPanel), static_cast<Control*>(pCut), static_cast<Control*>(pPanel)}) {
         pControl->AddTouchEventListener(touches);
     }
 
@@ -361,8 +361,8 @@ TEST_F(FrameTest, ScreenshotIsAPngOfTheScreen)
         ASSERT_EQ(E_SUCCESS, m_frame.SaveScreenshot(path));
         Osp::Media::Image image;
         image.Construct();
-        std::unique_ptr<Bitmap> shot(image.DecodeN(Osp::Base::String(path.c_str()),
-                                                   Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888));
+        std::unique_ptr<Bitmap> shot(
+            image.DecodeN(Osp::Base::String(path.c_str()), Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888));
         ASSERT_NE(nullptr, shot);
         EXPECT_EQ(m_frame.GetCanvasBounds().width, shot->GetWidth());
         EXPECT_EQ(m_frame.GetCanvasBounds().height, shot->GetHeight());

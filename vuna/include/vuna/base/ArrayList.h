@@ -12,8 +12,8 @@ namespace Osp { namespace Base { namespace Collection {
 class IList : public Object {
 public:
     ~IList() override = default;
-    virtual result Add(Object* pObj) = 0;              // E_INVALID_ARG for null
-    virtual Object* GetAt(int index) const = 0;        // null + E_OUT_OF_RANGE when outside
+    virtual result Add(Object* pObj) = 0;        // E_INVALID_ARG for null
+    virtual Object* GetAt(int index) const = 0;  // null + E_OUT_OF_RANGE when outside
     virtual int GetCount() const = 0;
     virtual result RemoveAt(int index, bool deleteObject) = 0;
     virtual void RemoveAll(bool deleteObjects) = 0;

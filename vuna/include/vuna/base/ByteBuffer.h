@@ -31,9 +31,9 @@ public:
     // and advances the position; E_OUT_OF_RANGE when fewer bytes remain.
     result GetArray(byte* dest, int index, int length);
 
-    result SetByte(byte value);                 // relative put
-    result GetByte(byte& value);                // relative get
-    result SetByte(int index, byte value);      // absolute put, index < limit
+    result SetByte(byte value);             // relative put
+    result GetByte(byte& value);            // relative get
+    result SetByte(int index, byte value);  // absolute put, index < limit
     result GetByte(int index, byte& value) const;
 
     // Limit = position, position = 0: switches from filling to reading.

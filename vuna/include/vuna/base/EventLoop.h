@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <functional>
 
-namespace boost { namespace asio { class io_context; } }
+namespace boost { namespace asio {
+class io_context;
+}}  // namespace boost::asio
 
 namespace Osp { namespace Base { namespace Runtime {
 

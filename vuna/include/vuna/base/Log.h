@@ -20,7 +20,7 @@ struct LogEntry {
     LogLevel level;
     std::string function;  // full signature of the emitting function
     int line;
-    std::string message;   // formatted, secrets redacted
+    std::string message;  // formatted, secrets redacted
 };
 
 class Log {
@@ -66,6 +66,7 @@ private:
 }}  // namespace Osp::Base
 
 #define AppLog(...) ::Osp::Base::Log::Write(::Osp::Base::LogLevel::Info, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
-#define AppLogException(...) \
+#define AppLogException(...)                                                                                           \
     ::Osp::Base::Log::Write(::Osp::Base::LogLevel::Exception, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
-#define AppLogDebug(...) ::Osp::Base::Log::Write(::Osp::Base::LogLevel::Debug, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
+#define AppLogDebug(...)                                                                                               \
+    ::Osp::Base::Log::Write(::Osp::Base::LogLevel::Debug, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)

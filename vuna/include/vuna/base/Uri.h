@@ -19,7 +19,7 @@ public:
     String ToString() const;  // the text last accepted
     String GetScheme() const;
     String GetHost() const;  // an IPv6 address comes without its brackets
-    int GetPort() const;  // -1 when none is given
+    int GetPort() const;     // -1 when none is given
     String GetPath() const;
     String GetQuery() const;
     String GetFragment() const;

@@ -18,7 +18,8 @@ public:
     std::uint8_t GetBlue() const { return m_argb & 0xFF; }
     std::uint8_t GetAlpha() const { return m_argb >> 24; }
     std::uint32_t GetRGB32() const { return m_argb; }  // 0xAARRGGBB
-    void SetColorComponents(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+    void SetColorComponents(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+    {
         m_argb = Pack(a, r, g, b);
     }
 
@@ -33,7 +34,8 @@ public:
     static const Color COLOR_GREY;
 
 private:
-    static std::uint32_t Pack(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    static std::uint32_t Pack(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
         return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
     }
     std::uint32_t m_argb = 0xFF000000u;

@@ -15,7 +15,8 @@ public:
 
     // Latitude -90..90, longitude -180..180; E_INVALID_ARG otherwise, and the
     // value stays as it was.
-    result Set(double latitude, double longitude, float altitude) {
+    result Set(double latitude, double longitude, float altitude)
+    {
         if (!(latitude >= -90.0 && latitude <= 90.0) || !(longitude >= -180.0 && longitude <= 180.0)) {
             return E_INVALID_ARG;
         }

@@ -15,8 +15,7 @@ class IImageDecodeUrlEventListener {
 public:
     virtual ~IImageDecodeUrlEventListener() = default;
     virtual void OnImageDecodeUrlReceived(RequestId reqId, Osp::Graphics::Bitmap* pBitmap, result r,
-                                          const Osp::Base::String errorCode,
-                                          const Osp::Base::String errorMessage) = 0;
+                                          const Osp::Base::String errorCode, const Osp::Base::String errorMessage) = 0;
 };
 
 }}  // namespace Osp::Media

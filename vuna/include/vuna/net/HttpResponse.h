@@ -24,7 +24,11 @@ public:
     Osp::Base::ByteBuffer* ReadBodyN();
 
     // For the transport.
-    void SetStatus(int code, const std::string& text) { m_statusCode = code; m_statusText = text; }
+    void SetStatus(int code, const std::string& text)
+    {
+        m_statusCode = code;
+        m_statusText = text;
+    }
     void PutChunk(const std::string& bytes) { m_pending.append(bytes); }
     void PutChunk(const char* bytes, std::size_t size) { m_pending.append(bytes, size); }
     std::size_t GetPendingSize() const { return m_pending.size(); }

@@ -9,13 +9,13 @@
 namespace Osp { namespace Net { namespace Http {
 
 struct HttpSettings {
-    int connectTimeoutMs = 15000;   // name resolution and TCP/TLS connect
-    int sendTimeoutMs = 15000;      // writing the request
-    int responseTimeoutMs = 30000;  // from the request sent to the response head, and between body reads
-    std::size_t maxBodyBytes = 4 * 1024 * 1024;         // a larger response body aborts the transaction
+    int connectTimeoutMs = 15000;                // name resolution and TCP/TLS connect
+    int sendTimeoutMs = 15000;                   // writing the request
+    int responseTimeoutMs = 30000;               // from the request sent to the response head, and between body reads
+    std::size_t maxBodyBytes = 4 * 1024 * 1024;  // a larger response body aborts the transaction
     std::size_t maxRequestBodyBytes = 4 * 1024 * 1024;  // a larger request body is refused by WriteBody
-    std::string extraTrustedCertPem;  // added to the system's trusted certificates (tests)
-    bool verifyPeer = true;           // certificate and host-name verification for https
+    std::string extraTrustedCertPem;                    // added to the system's trusted certificates (tests)
+    bool verifyPeer = true;                             // certificate and host-name verification for https
 
     static HttpSettings& Get();
     static void Reset();  // back to the defaults above
@@ -26,7 +26,7 @@ struct HttpSettings {
 struct HttpFaults {
     result setUri = E_SUCCESS;
     result setMethod = E_SUCCESS;
-    result addField = E_SUCCESS;          // applies to the field named below, or to all when empty
+    result addField = E_SUCCESS;  // applies to the field named below, or to all when empty
     std::string addFieldName;
     result writeBody = E_SUCCESS;
     result submit = E_SUCCESS;

@@ -23,7 +23,7 @@ public:
 
     // One listener; not owned. E_INVALID_STATE when one is set already.
     result AddHttpTransactionListener(IHttpTransactionEventListener& listener);
-    HttpRequest* GetRequest();    // null only when a test fault says so
+    HttpRequest* GetRequest();  // null only when a test fault says so
     HttpResponse* GetResponse();
     // Starts the exchange; events follow on the event thread. E_INVALID_STATE
     // when submitted already, when no listener is set, or when the session is

@@ -22,7 +22,7 @@ class Container;
 namespace Controls {
 class Form;
 class Frame;
-}
+}  // namespace Controls
 
 class Control : public Osp::Base::Object {
 public:
@@ -107,8 +107,8 @@ private:
     Osp::Base::String m_name;
     bool m_enabled = true;
     bool m_shown = true;
-    Container* m_pParent = nullptr;                      // not owned
-    std::vector<ITouchEventListener*> m_touchListeners;  // not owned
+    Container* m_pParent = nullptr;                                  // not owned
+    std::vector<ITouchEventListener*> m_touchListeners;              // not owned
     mutable std::shared_ptr<Osp::Graphics::CanvasSurface> m_pLayer;  // made by the first GetCanvasN
 };
 

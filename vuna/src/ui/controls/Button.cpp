@@ -125,7 +125,8 @@ void Button::DispatchTouch(TouchStatus status, const Point& localPosition, const
     if (status == TOUCH_PRESSED) {
         m_isPressed = true;
     } else if (status == TOUCH_RELEASED) {
-        raise = m_isPressed && IsEnabled() && Rectangle(0, 0, GetSize().width, GetSize().height).Contains(localPosition);
+        raise =
+            m_isPressed && IsEnabled() && Rectangle(0, 0, GetSize().width, GetSize().height).Contains(localPosition);
         m_isPressed = false;
     }
     if (status == TOUCH_PRESSED || status == TOUCH_RELEASED) {

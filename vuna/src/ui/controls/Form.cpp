@@ -341,10 +341,9 @@ void Form::PaintTitleBar(Canvas& screen, const Point& origin)
     style.color = TITLE_TEXT;
     style.vertical = TextAlign::Center;
     style.wrap = false;
-    TextPainter::Paint(screen,
-                       Rectangle(bar.x + 2 * metrics.padding, bar.y, bar.width - 4 * metrics.padding,
-                                 bar.height - accent),
-                       m_title, style, nullptr);
+    TextPainter::Paint(
+        screen, Rectangle(bar.x + 2 * metrics.padding, bar.y, bar.width - 4 * metrics.padding, bar.height - accent),
+        m_title, style, nullptr);
 }
 
 void Form::PaintSoftkeyBar(Canvas& screen, const Point& origin)
@@ -365,8 +364,8 @@ void Form::PaintSoftkeyBar(Canvas& screen, const Point& origin)
     style.horizontal = TextAlign::Center;
     style.vertical = TextAlign::Center;
     style.wrap = false;
-    TextPainter::Paint(screen, Rectangle(bar.x, bar.y + edge, keyWidth, bar.height - edge), m_softkeys[0].text,
-                       style, nullptr);
+    TextPainter::Paint(screen, Rectangle(bar.x, bar.y + edge, keyWidth, bar.height - edge), m_softkeys[0].text, style,
+                       nullptr);
     TextPainter::Paint(screen, Rectangle(bar.x + bar.width - keyWidth, bar.y + edge, keyWidth, bar.height - edge),
                        m_softkeys[1].text, style, nullptr);
 

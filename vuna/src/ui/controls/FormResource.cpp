@@ -263,9 +263,9 @@ private:
 
     result ReadLabel(const Node& node, std::unique_ptr<Control>& out)
     {
-        Attributes attributes(node, m_resource,
-                              {"name", "x", "y", "width", "height", "text", "textSize", "bold", "italic", "color",
-                               "background"});
+        Attributes attributes(
+            node, m_resource,
+            {"name", "x", "y", "width", "height", "text", "textSize", "bold", "italic", "color", "background"});
         const Rectangle bounds = attributes.Bounds();
         const String name = attributes.Text("name");
         const String text = attributes.Text("text");
@@ -287,8 +287,9 @@ private:
             return E_INVALID_DATA;
         }
         label->SetName(name);
-        label->SetTextConfig(textSize, bold ? LABEL_TEXT_STYLE_BOLD : italic ? LABEL_TEXT_STYLE_ITALIC
-                                                                           : LABEL_TEXT_STYLE_NORMAL);
+        label->SetTextConfig(textSize, bold     ? LABEL_TEXT_STYLE_BOLD
+                                       : italic ? LABEL_TEXT_STYLE_ITALIC
+                                                : LABEL_TEXT_STYLE_NORMAL);
         label->SetTextColor(color);
         label->SetBackgroundColor(background);
         out = std::move(label);
@@ -361,8 +362,7 @@ result FormResource::Load(const String& resourceId, ScreenProfile profile, FormR
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
     }
-    const std::string path =
-        dir + (profile == SCREEN_PROFILE_LOW ? "240x400" : "480x800") + "/" + id + ".xml";
+    const std::string path = dir + (profile == SCREEN_PROFILE_LOW ? "240x400" : "480x800") + "/" + id + ".xml";
     try {
         std::vector<char> text;
         const result read = ReadResource(path, text);

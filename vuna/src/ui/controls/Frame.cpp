@@ -370,7 +370,8 @@ std::shared_ptr<CanvasSurface> Frame::Compose()
     }
     FlushRedraw();
     const Rectangle screen = GetCanvasBounds();
-    std::shared_ptr<CanvasSurface> surface = CanvasSurface::Create(Osp::Graphics::Dimension(screen.width, screen.height));
+    std::shared_ptr<CanvasSurface> surface =
+        CanvasSurface::Create(Osp::Graphics::Dimension(screen.width, screen.height));
     if (!surface) {
         return nullptr;
     }

@@ -37,7 +37,7 @@ public:
     bool IsPressed() const { return m_isPressed; }
 
     // A listener is registered once however often it is added.
-    result AddActionEventListener(IActionEventListener& listener);  // not owned
+    result AddActionEventListener(IActionEventListener& listener);     // not owned
     result RemoveActionEventListener(IActionEventListener& listener);  // E_OBJ_NOT_FOUND when absent
 
     void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) override;
@@ -51,8 +51,8 @@ private:
     Osp::Base::String m_text;
     int m_actionId = -1;
     bool m_isPressed = false;
-    std::unique_ptr<Osp::Graphics::Bitmap> m_normal;   // own copy
-    std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;  // own copy
+    std::unique_ptr<Osp::Graphics::Bitmap> m_normal;       // own copy
+    std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;      // own copy
     std::vector<IActionEventListener*> m_actionListeners;  // not owned
 };
 

@@ -141,8 +141,7 @@ private:
         std::vector<IActionEventListener*> listeners;  // not owned
     };
 
-    static void RaiseAction(const Control& source, int actionId,
-                            const std::vector<IActionEventListener*>& registered);
+    static void RaiseAction(const Control& source, int actionId, const std::vector<IActionEventListener*>& registered);
     void PaintTitleBar(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
     void PaintSoftkeyBar(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
 

@@ -27,7 +27,9 @@
 #include "vuna/ui/Container.h"
 #include "vuna/ui/UiTypes.h"
 
-namespace Osp { namespace Graphics { class CanvasSurface; } }
+namespace Osp { namespace Graphics {
+class CanvasSurface;
+}}  // namespace Osp::Graphics
 
 namespace Osp { namespace Ui { namespace Controls {
 
@@ -111,8 +113,8 @@ private:
     bool m_constructed = false;
     bool m_destroying = false;
     bool m_flushPosted = false;
-    int m_pressedKey = -1;  // softkey bar key under a press, -1 when none
-    Osp::Graphics::Point m_touchStart;  // where the captured press began, in the control's coordinates
+    int m_pressedKey = -1;                              // softkey bar key under a press, -1 when none
+    Osp::Graphics::Point m_touchStart;                  // where the captured press began, in the control's coordinates
     std::vector<std::unique_ptr<Form>> m_removedForms;  // deleted after the current event
     // Posted work checks this to know whether the frame still exists.
     std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
