@@ -3,8 +3,6 @@
 #include <cstring>
 #include <exception>
 
-#include <boost/format.hpp>
-
 #include "XMLUtil.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/DateTime.h"
@@ -30,12 +28,17 @@ const char* const CLOSE_TAG_FOR_IMAGE_AD = "</%s>";
 
 const char* const ACTION_SEPARATOR = " , ";
 
-// The template with its one %s replaced, or "" when formatting fails (out of
-// memory); an empty marker never yields a span.
+// The template with its one %s replaced, or "" when memory runs out; an
+// empty marker never yields a span. Plain concatenation: a formatter would
+// parse the template again for each of the twenty-odd fields of an answer.
 std::string FillMarker(const char* markerTemplate, const std::string& name)
 {
+    const char* const slot = std::strstr(markerTemplate, "%s");
     try {
-        return (boost::format(markerTemplate) % name).str();
+        std::string marker(markerTemplate, static_cast<std::size_t>(slot - markerTemplate));
+        marker += name;
+        marker += slot + 2;
+        return marker;
     } catch (const std::exception&) {
         return std::string();
     }

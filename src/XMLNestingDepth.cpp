@@ -276,7 +276,12 @@ private:
 
 std::size_t NestingDepth(const std::string& text)
 {
-    return DepthScanner(text.c_str()).Scan();
+    return NestingDepth(text.c_str());
+}
+
+std::size_t NestingDepth(const char* text)
+{
+    return DepthScanner(text).Scan();
 }
 
 }}}  // namespace Tavro::util::xml
