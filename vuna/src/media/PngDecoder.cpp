@@ -150,8 +150,26 @@ int ReadHeader(Reader& reader, png_uint_32& width, png_uint_32& height)
     return passes;
 }
 
-// Decodes every row straight into pixels; false on a fault.
-bool ReadRows(Reader& reader, std::uint32_t* pixels, png_uint_32 width, png_uint_32 height, int passes)
+// Decodes the rows one by one into a row that stays in the cache and adds
+// each to pixels, which is thus written once (a zero-filled vector would be
+// written twice); false on a fault.
+bool ReadRows(Reader& reader, std::vector<std::uint32_t>& pixels, std::uint32_t* row, png_uint_32 width,
+              png_uint_32 height)
+{
+    png_structp png = reader.png;
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+        pixels.insert(pixels.end(), row, row + width);  // within the capacity reserved: no allocation
+    }
+    return true;
+}
+
+// Interlaced pictures come in passes over the whole picture: every row is
+// decoded in place, several times.
+bool ReadPasses(Reader& reader, std::uint32_t* pixels, png_uint_32 width, png_uint_32 height, int passes)
 {
     png_structp png = reader.png;
     if (setjmp(png_jmpbuf(png))) {
@@ -201,12 +219,21 @@ result PngDecoder::Decode(const byte* data, std::size_t length, DecodedPixels& o
     }
 
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> row;
+    bool read = false;
     try {
-        pixels.resize(static_cast<std::size_t>(width) * height);
+        if (passes == 1) {
+            pixels.reserve(static_cast<std::size_t>(width) * height);
+            row.resize(width);
+            read = ReadRows(reader, pixels, row.data(), width, height);
+        } else {
+            pixels.resize(static_cast<std::size_t>(width) * height);
+            read = ReadPasses(reader, pixels.data(), width, height, passes);
+        }
     } catch (const std::bad_alloc&) {
         return E_OUT_OF_MEMORY;
     }
-    if (!ReadRows(reader, pixels.data(), width, height, passes))
+    if (!read)
         return reader.outOfMemory ? E_OUT_OF_MEMORY : E_INVALID_DATA;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
