@@ -12,6 +12,7 @@
 
 #include "PlatformText.h"
 #include "SampleApp.h"
+#include "ScreenSearch.h"
 #include "ScriptParser.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/Clock.h"
@@ -22,6 +23,7 @@
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
+#include "vuna/ui/controls/ScrollPanel.h"
 
 namespace VunaSim {
 
@@ -65,20 +67,19 @@ Point Centre(const Control& control)
     return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
 }
 
-// The first control under container, depth first, that is a button showing text.
-const Control* FindButtonByText(const Osp::Ui::Container& container, const Osp::Base::String& text)
+// The innermost scroll panel holding control whose view does not have the
+// point, or null.
+Osp::Ui::Controls::ScrollPanel* PanelHiding(const Control& control, const Point& point)
 {
-    for (int i = 0; i < container.GetControlCount(); ++i) {
-        const Control* pChild = container.GetControl(i);
-        if (const auto* pButton = dynamic_cast<const Osp::Ui::Controls::Button*>(pChild)) {
-            if (pButton->GetText() == text && pButton->GetShowState()) {
-                return pButton;
-            }
+    for (Osp::Ui::Container* pParent = control.GetParent(); pParent != nullptr; pParent = pParent->GetParent()) {
+        auto* pPanel = dynamic_cast<Osp::Ui::Controls::ScrollPanel*>(pParent);
+        if (pPanel == nullptr) {
+            continue;
         }
-        if (const auto* pInner = dynamic_cast<const Osp::Ui::Container*>(pChild)) {
-            if (const Control* pFound = FindButtonByText(*pInner, text)) {
-                return pFound;
-            }
+        const Rectangle client = pPanel->GetClientAreaBounds();
+        const Point corner = pPanel->ConvertToFramePosition(Point(client.x, client.y));
+        if (!Rectangle(corner.x, corner.y, client.width, client.height).Contains(point)) {
+            return pPanel;
         }
     }
     return nullptr;
@@ -144,6 +145,8 @@ bool Simulator::Start(std::string& error)
     settings.clientPassword = m_options.clientPassword;
     settings.serverUrl = m_serverUrl;
     settings.countryCode = m_options.countryCode;
+    m_observer.SetHandoffHandler(
+        [this](const std::string& id, const std::vector<std::string>& arguments) { ShowHandoff(id, arguments); });
     m_app.reset(new TavroSample::SampleApp(settings));
     DeviceObserver& observer = m_observer;
     m_app->GetWalk().SetAnswerObserver([&observer](double latitude, double longitude, const std::string& keyword) {
@@ -178,6 +181,7 @@ void Simulator::Finish()
     m_started = false;
     Settle();
     m_observer.SetFrame(nullptr);
+    m_pHandoff.reset();
     Osp::App::Application::Finish(*m_app);
     m_observer.Observe();
     m_observer.Detach();
@@ -303,37 +307,18 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
 bool Simulator::Tap(const ScriptStep& step, std::string& error)
 {
     Frame& frame = *m_app->GetAppFrame();
-    Form* pForm = frame.GetCurrentForm();
-    if (pForm == nullptr) {
-        error = "no form is on screen";
-        return false;
-    }
     Point point(step.x, step.y);
+    if (step.kind == StepKind::TapName) {
+        return TapName(step.name, error);
+    }
     if (step.kind == StepKind::TapBanner) {
-        const Control* pBanner = pForm->GetControl(L"MainBannerControl", false);
+        const Form* pForm = frame.GetCurrentForm();
+        const Control* pBanner = pForm != nullptr ? pForm->GetControl(L"MainBannerControl", false) : nullptr;
         if (pBanner == nullptr) {
             error = "the form on screen has no banner";
             return false;
         }
         point = Centre(*pBanner);
-    } else if (step.kind == StepKind::TapName) {
-        const Osp::Base::String name = FromUtf8(step.name);
-        const Control* pControl = pForm->GetControl(name, true);
-        if (pControl == nullptr) {
-            pControl = FindButtonByText(*pForm, name);
-        }
-        if (pControl == nullptr) {
-            // A softkey is pressed by its label, as a person would.
-            for (Osp::Ui::Controls::Softkey softkey : {Osp::Ui::Controls::SOFTKEY_0, Osp::Ui::Controls::SOFTKEY_1}) {
-                if (pForm->GetSoftkeyText(softkey) == name) {
-                    frame.PressSoftkey(softkey);
-                    return true;
-                }
-            }
-            error = "nothing named or labelled \"" + step.name + "\" is on screen";
-            return false;
-        }
-        point = Centre(*pControl);
     }
     if (!frame.GetCanvasBounds().Contains(point)) {
         const Rectangle screen = frame.GetCanvasBounds();
@@ -345,23 +330,99 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
     return true;
 }
 
+bool Simulator::TapName(const std::string& name, std::string& error)
+{
+    Frame& frame = *m_app->GetAppFrame();
+    const TapTarget target = ScreenSearch::Find(frame, FromUtf8(name));
+    if (!target.Found()) {
+        error = "nothing named or labelled \"" + name + "\" is on screen";
+        return false;
+    }
+    if (target.isSoftkey) {
+        frame.PressSoftkey(target.softkey);
+        return true;
+    }
+    if (!ScrollIntoView(*target.pControl, error)) {
+        return false;
+    }
+    const Point point = Centre(*target.pControl);
+    if (!frame.GetCanvasBounds().Contains(point)) {
+        error = "\"" + name + "\" lies off the screen";
+        return false;
+    }
+    frame.Tap(point);
+    return true;
+}
+
+bool Simulator::ScrollIntoView(const Control& control, std::string& error)
+{
+    Frame& frame = *m_app->GetAppFrame();
+    // Each drag moves the content by at most half the panel's height, as a
+    // thumb would; a long way takes several.
+    for (int drag = 0; drag < 50; ++drag) {
+        Osp::Ui::Controls::ScrollPanel* pPanel = PanelHiding(control, Centre(control));
+        if (pPanel == nullptr) {
+            return true;
+        }
+        const Rectangle client = pPanel->GetClientAreaBounds();
+        const Point corner = pPanel->ConvertToFramePosition(Point(client.x, client.y));
+        const Point start(corner.x + client.width / 2, corner.y + client.height / 2);
+        const int needed = Centre(control).y - start.y;  // > 0: the content must move up
+        const int step = needed > 0 ? -1 : 1;
+        const int before = pPanel->GetScrollPosition();
+        frame.Touch(Osp::Ui::TOUCH_PRESSED, start);
+        // The panel takes the drag over once the finger has gone far enough;
+        // from then on the content follows the finger.
+        Point finger = start;
+        while (pPanel->GetScrollPosition() == before && std::abs(finger.y - start.y) < client.height / 2) {
+            finger.y += step;
+            frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
+        }
+        const int moved = pPanel->GetScrollPosition() - before;
+        const int rest = std::min(std::abs(needed) - std::abs(moved), client.height / 2);
+        finger.y += step * std::max(0, rest);
+        frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
+        frame.Touch(Osp::Ui::TOUCH_RELEASED, finger);
+        m_observer.Observe();
+        if (pPanel->GetScrollPosition() == before) {
+            error = "the control lies outside its scroll panel's view and the panel does not scroll there";
+            return false;
+        }
+    }
+    error = "the control could not be scrolled into view";
+    return false;
+}
+
+void Simulator::ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments)
+{
+    std::unique_ptr<HandoffScreen> screen(new HandoffScreen(appControlId, arguments));
+    if (IsFailed(screen->Show())) {
+        std::cerr << "vuna-sim: the " << screen->GetTitle() << " screen cannot be shown\n";
+        return;
+    }
+    // The one shown before (if the user never went back) makes way.
+    m_pHandoff = std::move(screen);
+}
+
 bool Simulator::PressKey(StepKey key, std::string& error)
 {
     Frame& frame = *m_app->GetAppFrame();
     switch (key) {
-    case StepKey::Softkey1:
+    case StepKey::Softkey0:
         frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_0);
         return true;
-    case StepKey::Softkey2:
+    case StepKey::Softkey1:
         frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
         return true;
-    case StepKey::Option:
-        if (frame.GetCurrentForm() == nullptr || !frame.GetCurrentForm()->HasOptionkey()) {
+    case StepKey::Option: {
+        const bool overForm = frame.GetWindowCount() > 0;
+        if (!overForm && (frame.GetCurrentForm() == nullptr || !frame.GetCurrentForm()->HasOptionkey())) {
             error = "the form on screen has no option key";
             return false;
         }
         frame.PressOptionkey();
         return true;
+    }
     }
     return false;
 }

@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DeviceObserver.h"
 #include "EventLog.h"
+#include "HandoffScreen.h"
 #include "ScriptStep.h"
 #include "SimOptions.h"
 
 namespace TavroSample {
 class SampleApp;
 }
+namespace Osp { namespace Ui {
+class Control;
+}}  // namespace Osp::Ui
 
 namespace VunaSim {
 
@@ -54,6 +59,12 @@ private:
     void RunOneRealSlice(int timeoutMs);
 
     bool Tap(const ScriptStep& step, std::string& error);
+    bool TapName(const std::string& name, std::string& error);
+    // Drags the scroll panels that hold control until its centre is in view,
+    // as a person would; false with a message when it cannot be brought there.
+    bool ScrollIntoView(const Osp::Ui::Control& control, std::string& error);
+    // The application a hand-off started comes to the front.
+    void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     bool PressKey(StepKey key, std::string& error);
     bool Host(const ScriptStep& step, std::string& error);
     bool Shot(const std::string& name, std::string& error);
@@ -62,6 +73,7 @@ private:
     std::string m_serverUrl;
     DeviceObserver m_observer;
     std::unique_ptr<TavroSample::SampleApp> m_app;
+    std::unique_ptr<HandoffScreen> m_pHandoff;  // the last one shown; off the screen once the user went back
     bool m_started = false;
     // When a handler last ran: the network's grace runs from here.
     std::chrono::steady_clock::time_point m_lastActivity = std::chrono::steady_clock::now();
