@@ -12,7 +12,7 @@
 
 #include "PlatformText.h"
 #include "SampleApp.h"
-#include "ScreenSearch.h"
+#include "ScreenTapper.h"
 #include "ScriptParser.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/Clock.h"
@@ -23,7 +23,6 @@
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
-#include "vuna/ui/controls/ScrollPanel.h"
 
 namespace VunaSim {
 
@@ -60,30 +59,6 @@ const char* const RESOURCE_PICTURES[] = {
     "Loading-failure-280x80.png",
     "Loading-failure-400x80.png",
 };
-
-Point Centre(const Control& control)
-{
-    const Rectangle bounds = control.GetAbsoluteBounds();
-    return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
-}
-
-// The innermost scroll panel holding control whose view does not have the
-// point, or null.
-Osp::Ui::Controls::ScrollPanel* PanelHiding(const Control& control, const Point& point)
-{
-    for (Osp::Ui::Container* pParent = control.GetParent(); pParent != nullptr; pParent = pParent->GetParent()) {
-        auto* pPanel = dynamic_cast<Osp::Ui::Controls::ScrollPanel*>(pParent);
-        if (pPanel == nullptr) {
-            continue;
-        }
-        const Rectangle client = pPanel->GetClientAreaBounds();
-        const Point corner = pPanel->ConvertToFramePosition(Point(client.x, client.y));
-        if (!Rectangle(corner.x, corner.y, client.width, client.height).Contains(point)) {
-            return pPanel;
-        }
-    }
-    return nullptr;
-}
 
 bool MakeFolder(const std::string& path, std::string& error)
 {
@@ -309,7 +284,7 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
     Frame& frame = *m_app->GetAppFrame();
     Point point(step.x, step.y);
     if (step.kind == StepKind::TapName) {
-        return TapName(step.name, error);
+        return ScreenTapper::Tap(frame, FromUtf8(step.name), error);
     }
     if (step.kind == StepKind::TapBanner) {
         const Form* pForm = frame.GetCurrentForm();
@@ -318,7 +293,7 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
             error = "the form on screen has no banner";
             return false;
         }
-        point = Centre(*pBanner);
+        point = ScreenTapper::CentreOf(*pBanner);
     }
     if (!frame.GetCanvasBounds().Contains(point)) {
         const Rectangle screen = frame.GetCanvasBounds();
@@ -328,69 +303,6 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
     }
     frame.Tap(point);
     return true;
-}
-
-bool Simulator::TapName(const std::string& name, std::string& error)
-{
-    Frame& frame = *m_app->GetAppFrame();
-    const TapTarget target = ScreenSearch::Find(frame, FromUtf8(name));
-    if (!target.Found()) {
-        error = "nothing named or labelled \"" + name + "\" is on screen";
-        return false;
-    }
-    if (target.isSoftkey) {
-        frame.PressSoftkey(target.softkey);
-        return true;
-    }
-    if (!ScrollIntoView(*target.pControl, error)) {
-        return false;
-    }
-    const Point point = Centre(*target.pControl);
-    if (!frame.GetCanvasBounds().Contains(point)) {
-        error = "\"" + name + "\" lies off the screen";
-        return false;
-    }
-    frame.Tap(point);
-    return true;
-}
-
-bool Simulator::ScrollIntoView(const Control& control, std::string& error)
-{
-    Frame& frame = *m_app->GetAppFrame();
-    // Each drag moves the content by at most half the panel's height, as a
-    // thumb would; a long way takes several.
-    for (int drag = 0; drag < 50; ++drag) {
-        Osp::Ui::Controls::ScrollPanel* pPanel = PanelHiding(control, Centre(control));
-        if (pPanel == nullptr) {
-            return true;
-        }
-        const Rectangle client = pPanel->GetClientAreaBounds();
-        const Point corner = pPanel->ConvertToFramePosition(Point(client.x, client.y));
-        const Point start(corner.x + client.width / 2, corner.y + client.height / 2);
-        const int needed = Centre(control).y - start.y;  // > 0: the content must move up
-        const int step = needed > 0 ? -1 : 1;
-        const int before = pPanel->GetScrollPosition();
-        frame.Touch(Osp::Ui::TOUCH_PRESSED, start);
-        // The panel takes the drag over once the finger has gone far enough;
-        // from then on the content follows the finger.
-        Point finger = start;
-        while (pPanel->GetScrollPosition() == before && std::abs(finger.y - start.y) < client.height / 2) {
-            finger.y += step;
-            frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
-        }
-        const int moved = pPanel->GetScrollPosition() - before;
-        const int rest = std::min(std::abs(needed) - std::abs(moved), client.height / 2);
-        finger.y += step * std::max(0, rest);
-        frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
-        frame.Touch(Osp::Ui::TOUCH_RELEASED, finger);
-        m_observer.Observe();
-        if (pPanel->GetScrollPosition() == before) {
-            error = "the control lies outside its scroll panel's view and the panel does not scroll there";
-            return false;
-        }
-    }
-    error = "the control could not be scrolled into view";
-    return false;
 }
 
 void Simulator::ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments)

@@ -20,9 +20,6 @@
 namespace TavroSample {
 class SampleApp;
 }
-namespace Osp { namespace Ui {
-class Control;
-}}  // namespace Osp::Ui
 
 namespace VunaSim {
 
@@ -59,10 +56,6 @@ private:
     void RunOneRealSlice(int timeoutMs);
 
     bool Tap(const ScriptStep& step, std::string& error);
-    bool TapName(const std::string& name, std::string& error);
-    // Drags the scroll panels that hold control until its centre is in view,
-    // as a person would; false with a message when it cannot be brought there.
-    bool ScrollIntoView(const Osp::Ui::Control& control, std::string& error);
     // The application a hand-off started comes to the front.
     void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     bool PressKey(StepKey key, std::string& error);

@@ -28,7 +28,20 @@ const Color ADDRESS(0x1A, 0x1A, 0x1A);
 const Color NO_ADDRESS(0x8A, 0x8A, 0x8A);
 const Color FOCUS(0x2F, 0x7B, 0xE0);
 
+const Color PAGE_HEADING(0x3A, 0x44, 0x50);
+const Color PAGE_NOTE(0x8A, 0x92, 0x9C);
+
 const wchar_t BLANK_PAGE[] = L"about:blank";
+
+// The site an address names: what lies between "://" and the path, port or query.
+Osp::Base::String SiteOf(const Osp::Base::String& url)
+{
+    const std::u16string text = url.ToU16String();
+    const std::size_t scheme = text.find(u"://");
+    const std::size_t start = scheme == std::u16string::npos ? 0 : scheme + 3;
+    const std::size_t end = text.find_first_of(u"/:?#", start);
+    return Osp::Base::String(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+}
 
 }  // namespace
 
@@ -114,11 +127,35 @@ void Web::Paint(Canvas& screen, const Point& origin)
     TextPainter::Paint(screen, Rectangle(field.x + field.height / 2, field.y, field.width - field.height, field.height),
                        url.IsEmpty() ? Osp::Base::String(BLANK_PAGE) : url, style, nullptr);
 
+    // The page itself is not fetched here: the body names the site and the
+    // address, as a page that has not arrived yet would.
+    const Rectangle body(view.x + inset, bar.y + bar.height + inset, std::max(0, view.width - 2 * inset),
+                         std::max(0, view.height - bar.height - 2 * inset));
+    if (!url.IsEmpty() && body.height > 0) {
+        TextStyle heading;
+        heading.sizePx = metrics.defaultTextSize * 5 / 4;
+        heading.bold = true;
+        heading.color = PAGE_HEADING;
+        heading.horizontal = TextAlign::Center;
+        int used = 0;
+        const Rectangle headingArea(body.x, body.y + body.height / 4, body.width, body.height / 4);
+        TextPainter::Paint(screen, headingArea, SiteOf(url), heading, &used);
+        TextStyle note;
+        note.sizePx = std::max(1, metrics.defaultTextSize * 2 / 3);
+        note.color = PAGE_NOTE;
+        note.horizontal = TextAlign::Center;
+        TextPainter::Paint(screen,
+                           Rectangle(body.x, headingArea.y + used + inset, body.width,
+                                     std::max(0, body.y + body.height - headingArea.y - used - inset)),
+                           url, note, nullptr);
+    }
+
     if (HasFocus()) {
         const int line = std::max(2, metrics.padding / 3);
-        screen.SetForegroundColor(FOCUS);
-        screen.SetLineWidth(line);
-        screen.DrawRectangle(Rectangle(view.x + line / 2, view.y + line / 2, view.width - line, view.height - line));
+        screen.FillRectangle(FOCUS, Rectangle(view.x, view.y, view.width, line));
+        screen.FillRectangle(FOCUS, Rectangle(view.x, view.y + view.height - line, view.width, line));
+        screen.FillRectangle(FOCUS, Rectangle(view.x, view.y, line, view.height));
+        screen.FillRectangle(FOCUS, Rectangle(view.x + view.width - line, view.y, line, view.height));
     }
     PaintLayer(screen, origin);
 }
