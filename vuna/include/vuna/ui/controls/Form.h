@@ -10,7 +10,9 @@
 //   high resolution (480 x 800): title bar 60, softkey bar 80 pixels;
 //   low resolution (240 x 400):  title bar 30, softkey bar 40 pixels.
 // The client area lies between the bars; a form without a title has no title
-// bar and one without softkeys and option key no softkey bar. For example a
+// bar and one without softkeys and option key no softkey bar. On the softkey
+// bar softkey 0 is the left key, softkey 1 the right one (where screens put
+// "Back"), and the option key lies between them. For example a
 // high resolution form with both bars has the client area (0, 60, 480, 660)
 // in portrait and (0, 60, 800, 340) in landscape.
 //
