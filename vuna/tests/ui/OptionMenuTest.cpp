@@ -15,6 +15,7 @@ using Osp::Ui::Controls::Form;
 using Osp::Ui::Controls::Label;
 using Osp::Ui::Controls::OptionMenu;
 using Osp::Ui::Controls::SOFTKEY_0;
+using VunaTest::CentreOf;
 using VunaTest::PixelAt;
 using VunaTest::RecordingActionListener;
 using VunaTest::RecordingTouchListener;
@@ -56,11 +57,6 @@ protected:
     }
 
     Control* Item(int index) const { return m_menu->GetControl(index); }
-    static Point CentreOf(const Control& control)
-    {
-        const Rectangle bounds = control.GetAbsoluteBounds();
-        return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
-    }
 
     std::unique_ptr<OptionMenu> m_menu;
     Label* m_pContent = nullptr;

@@ -16,6 +16,7 @@ using Osp::Ui::Control;
 using Osp::Ui::Controls::Button;
 using Osp::Ui::Controls::Label;
 using Osp::Ui::Controls::ScrollPanel;
+using VunaTest::CentreOf;
 using VunaTest::PixelAt;
 using VunaTest::RecordingActionListener;
 using VunaTest::RecordingTouchListener;
@@ -59,11 +60,6 @@ protected:
             m_frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
         }
         m_frame.Touch(Osp::Ui::TOUCH_RELEASED, finger);
-    }
-    static Point CentreOf(const Control& control)
-    {
-        const Rectangle bounds = control.GetAbsoluteBounds();
-        return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
     }
 
     ScrollPanel* m_pPanel = nullptr;  // the form's

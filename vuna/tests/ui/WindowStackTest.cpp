@@ -24,6 +24,7 @@ using Osp::Ui::Controls::Frame;
 using Osp::Ui::Controls::Label;
 using Osp::Ui::Controls::SOFTKEY_0;
 using Osp::Ui::Controls::SOFTKEY_1;
+using VunaTest::CentreOf;
 using VunaTest::PixelAt;
 using VunaTest::RecordingActionListener;
 using VunaTest::RecordingTouchListener;
@@ -96,11 +97,6 @@ protected:
         pButton->AddActionEventListener(m_windowActions);
         window->AddControl(*pButton);
         return window;
-    }
-    static Point CentreOf(const Control& control)
-    {
-        const Rectangle bounds = control.GetAbsoluteBounds();
-        return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
     }
     // A point of the form's client area outside any window of MakeWindow.
     Point OutsideWindows() const { return Point(40, m_pForm->GetClientAreaBounds().y + 40); }
