@@ -8,11 +8,12 @@
 // Screens: 480 x 800 (high resolution) or 240 x 400 (low resolution) in
 // portrait; landscape swaps the sides.
 //
-// Touches. A press on the current form's softkey bar is a key (below).
-// Otherwise the windows are asked from the top down: a window under the
-// finger takes the press; one that is not lets it go beneath, blocks it (a
-// modal window: nothing beneath gets it) or closes and swallows it, as its
-// kind says. A press that reaches the current form goes to the deepest shown
+// Touches. The windows are asked from the top down: a window under the
+// finger takes the press; one that is not lets the press go on down, blocks
+// it (a modal window: nothing beneath gets it) or closes and swallows it, as
+// its kind says. A press that no window took is a key when it lands on the
+// current form's softkey bar (below), even under a window that would block
+// it; a press that got past the windows goes to the deepest shown
 // and enabled control under the finger (the one added last where controls
 // overlap; the form itself in its client area where no control is). The
 // control that took the press gets the moves and the release wherever the
