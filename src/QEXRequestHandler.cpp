@@ -77,7 +77,7 @@ QEXRequestHandler::~QEXRequestHandler() = default;
 void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, double lon, const std::string& partnerName,
                                     const std::string& deviceNum, const std::string& requestType)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }
@@ -92,7 +92,7 @@ void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, doub
 
 void QEXRequestHandler::SendConfigRequest(const std::string& partnerName)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }
@@ -109,11 +109,12 @@ void QEXRequestHandler::TransactionFailed(http::Transaction* transaction, const 
 {
     AppLog("TransactionFailed");
     QEXHttpEngine::TransactionFailed(transaction, reason);
+    m_pQEXService->HandleEnduserCheckinFailure();
 }
 
 void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, const std::string& data)
 {
-    QEXEndUserCheckinResponse* pAd = m_pQEXService->m_pEUCheckinRes;
+    QEXEndUserCheckinResponse* pAd = m_pQEXService->m_pEUCheckinRes.get();
     if (pAd == nullptr) {
         return;
     }

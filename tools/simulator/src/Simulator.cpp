@@ -289,6 +289,7 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
     case StepKind::HostPersist:
     case StepKind::HostPersistTimer:
     case StepKind::HostStopPersist:
+    case StepKind::HostRelease:
         ok = Host(step, error);
         break;
     case StepKind::Shot:
@@ -387,6 +388,9 @@ bool Simulator::Host(const ScriptStep& step, std::string& error)
         return true;
     case StepKind::HostStopPersist:
         m_app->StopPersist();
+        return true;
+    case StepKind::HostRelease:
+        m_app->ReleaseAds();
         return true;
     default:
         error = "not a host step";

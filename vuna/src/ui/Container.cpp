@@ -41,6 +41,11 @@ result Container::AddControl(Control& control)
         AppLogException("A form can only be added to the frame.");
         return Done(E_INVALID_ARG);
     }
+    const Controls::Form* pForm = dynamic_cast<const Controls::Form*>(this);
+    if (pForm != nullptr && !pForm->IsConstructed()) {
+        AppLogException("The form is not constructed yet.");
+        return Done(E_INVALID_STATE);
+    }
     return AttachChild(control);
 }
 
