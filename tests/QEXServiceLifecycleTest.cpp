@@ -20,7 +20,22 @@ using Tavro::QEXService;
 
 const char* const NEEDS_FRAME_AND_FORM = "Constructor needs the application frame and a form for the banner.";
 
-class QEXServiceLifecycleTest : public ServiceTest {};
+class QEXServiceLifecycleTest : public ServiceTest {
+protected:
+    // The first ad is an image ad whose picture the server holds back; its
+    // download has started.
+    void ShowImageAdWithPictureHeld()
+    {
+        m_server->HoldPicture("/images/ad.png");
+        m_server->QueueCheckinAnswer(
+            ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
+        StartDevice();
+        ASSERT_EQ(E_SUCCESS, ConstructService());
+        AwaitAnswers(2);
+        ASSERT_TRUE(RunUntil([&] { return m_server->PictureRequests("/images/ad.png") == 1; }));
+        ASSERT_EQ(1u, m_server->GetHeld().size());
+    }
+};
 
 TEST_F(QEXServiceLifecycleTest, GetInstanceGivesOneObjectUntilReleased)
 {
@@ -205,14 +220,7 @@ TEST_F(QEXServiceLifecycleTest, ReleaseDropsConfigurationRequestAndTimer)
 // cancelled and its picture never reaches the banner.
 TEST_F(QEXServiceLifecycleTest, ReleaseCancelsPictureDownload)
 {
-    m_server->HoldPicture("/images/ad.png");
-    m_server->QueueCheckinAnswer(
-        ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
-    StartDevice();
-    ASSERT_EQ(E_SUCCESS, ConstructService());
-    AwaitAnswers(2);
-    ASSERT_TRUE(RunUntil([&] { return m_server->PictureRequests("/images/ad.png") == 1; }));
-    ASSERT_EQ(1u, m_server->GetHeld().size());
+    ASSERT_NO_FATAL_FAILURE(ShowImageAdWithPictureHeld());
 
     ASSERT_TRUE(QEXService::releaseInstance());
     EXPECT_TRUE(RunUntil([&] { return m_server->GetHeld()[0]->IsPeerClosed(); }));
@@ -307,13 +315,7 @@ TEST_F(QEXServiceLifecycleTest, HostMayReleaseTheServiceInsideThePositionRequest
 // release the service while it does: the service stops there.
 TEST_F(QEXServiceLifecycleTest, HostMayReleaseTheServiceWhileItsFormDraws)
 {
-    m_server->HoldPicture("/images/ad.png");
-    m_server->QueueCheckinAnswer(
-        ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
-    StartDevice();
-    ASSERT_EQ(E_SUCCESS, ConstructService());
-    AwaitAnswers(2);
-    ASSERT_TRUE(RunUntil([&] { return m_server->GetHeld().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(ShowImageAdWithPictureHeld());
     DrainEventLoop();
 
     int released = 0;
