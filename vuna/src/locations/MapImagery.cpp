@@ -81,7 +81,7 @@ void MapImagery::Unregister(IImageryClient& client)
 }
 
 std::shared_ptr<const Osp::Graphics::Bitmap> MapImagery::GetTile(const TileKey& key, IImageryClient& client,
-                                                                  const ProviderProperties& properties)
+                                                                 const ProviderProperties& properties)
 {
     if (std::shared_ptr<const Osp::Graphics::Bitmap> picture = m_cache.Find(key)) {
         return picture;

@@ -277,9 +277,9 @@ bool DecodeBase64(const std::string& text, std::string& bytes)
         return false;
     }
     bytes.resize(compact.size() / 4 * 3);
-    const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&bytes[0]),
-                                     reinterpret_cast<const unsigned char*>(compact.data()),
-                                     static_cast<int>(compact.size()));
+    const int size =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&bytes[0]),
+                        reinterpret_cast<const unsigned char*>(compact.data()), static_cast<int>(compact.size()));
     if (size < 0) {
         return false;
     }

@@ -110,8 +110,8 @@ std::string OpenLsWriter::RouteRequest(const SylmornAccount& account, unsigned l
     for (std::size_t i = 0; i < waypoints.size(); ++i) {
         const char* role = i == 0 ? "StartPoint" : i + 1 == waypoints.size() ? "EndPoint" : "ViaPoint";
         out += std::string("<") + role + "><Position><gml:Point><gml:pos>" +
-               Position(waypoints[i].GetLatitude(), waypoints[i].GetLongitude()) + "</gml:pos></gml:Point></Position></" +
-               role + ">\n";
+               Position(waypoints[i].GetLatitude(), waypoints[i].GetLongitude()) +
+               "</gml:pos></gml:Point></Position></" + role + ">\n";
     }
     out += "</WayPointList></RoutePlan>\n";
     if (preferences.IsInstructionsUsed()) {

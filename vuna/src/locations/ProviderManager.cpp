@@ -10,8 +10,8 @@
 namespace Osp { namespace Locations { namespace Services {
 
 ILocationServiceProvider* ProviderManager::ConnectToServiceProviderN(const Osp::Base::String& providerId,
-                                                                    LocationServiceProviderType type,
-                                                                    const Osp::Base::String& extraInfo)
+                                                                     LocationServiceProviderType type,
+                                                                     const Osp::Base::String& extraInfo)
 {
     if (providerId != Osp::Base::String("Sylmorn") ||
         (type != LOC_SVC_PROVIDER_TYPE_MAP && type != LOC_SVC_PROVIDER_TYPE_ROUTE)) {

@@ -116,7 +116,8 @@ result SylmornMap::ZoomToArea(const RectangleGeographicArea& area, bool)
     if (spanY > 0.0) {
         zoom = std::min(zoom, std::log2(roomY / (spanY * tile)));
     }
-    m_zoom = static_cast<float>(std::clamp(zoom, static_cast<double>(MIN_ZOOM_LEVEL), static_cast<double>(MAX_ZOOM_LEVEL)));
+    m_zoom =
+        static_cast<float>(std::clamp(zoom, static_cast<double>(MIN_ZOOM_LEVEL), static_cast<double>(MAX_ZOOM_LEVEL)));
     // Where the float lands just above the fitting level, the area would not fit.
     if (m_zoom > zoom && std::nextafter(m_zoom, 0.0f) >= MIN_ZOOM_LEVEL) {
         m_zoom = std::nextafter(m_zoom, 0.0f);
@@ -176,8 +177,8 @@ result SylmornMap::Draw(Osp::Graphics::Canvas& canvas, bool& isComplete)
         return Record(r);
     }
     // Tiles of the nearest whole zoom level, scaled to the view's.
-    const int tileZoom =
-        static_cast<int>(std::clamp(std::lround(m_zoom), static_cast<long>(MIN_ZOOM_LEVEL), static_cast<long>(MAX_ZOOM_LEVEL)));
+    const int tileZoom = static_cast<int>(
+        std::clamp(std::lround(m_zoom), static_cast<long>(MIN_ZOOM_LEVEL), static_cast<long>(MAX_ZOOM_LEVEL)));
     const double scale = std::exp2(m_zoom - tileZoom);
     const double tile = WebMercator::TILE_SIZE;
     const long tiles = 1L << tileZoom;

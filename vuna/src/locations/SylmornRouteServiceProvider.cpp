@@ -102,8 +102,7 @@ result SylmornRouteServiceProvider::GetRoute(const Osp::Base::Collection::IList&
             }
             points.push_back(*pPoint);
         }
-        const RouteServicePreferences preferences =
-            pPreferences != nullptr ? *pPreferences : RouteServicePreferences();
+        const RouteServicePreferences preferences = pPreferences != nullptr ? *pPreferences : RouteServicePreferences();
         const RequestId id = ++g_lastRequestId;
 
         HttpFetchRequest request;
@@ -116,8 +115,7 @@ result SylmornRouteServiceProvider::GetRoute(const Osp::Base::Collection::IList&
 
         std::unique_ptr<Request> pending(new Request());
         pending->pListener = &listener;
-        const result r =
-            pending->fetch.Start(request, [this, id](HttpFetchAnswer& answer) { OnAnswer(id, answer); });
+        const result r = pending->fetch.Start(request, [this, id](HttpFetchAnswer& answer) { OnAnswer(id, answer); });
         if (IsFailed(r)) {
             AppLogException("Asking for a route failed: %s", GetErrorMessage(r));
             return Record(r);

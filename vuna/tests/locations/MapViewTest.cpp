@@ -84,8 +84,8 @@ protected:
         server.SetHandler([this](ServerConnection& connection, const ReceivedRequest&) {
             connection.Send(XmlResponse(200, PortrayalAnswer(m_tilePng)));
         });
-        m_provider.reset(static_cast<IMapServiceProvider*>(
-            ProviderManager::ConnectToServiceProviderN(String("Sylmorn"), LOC_SVC_PROVIDER_TYPE_MAP, ExtraInfo(server))));
+        m_provider.reset(static_cast<IMapServiceProvider*>(ProviderManager::ConnectToServiceProviderN(
+            String("Sylmorn"), LOC_SVC_PROVIDER_TYPE_MAP, ExtraInfo(server))));
         ASSERT_NE(nullptr, m_provider);
         m_map.reset(m_provider->CreateMapN(Dimension(WIDTH, HEIGHT), m_listener));
         ASSERT_NE(nullptr, m_map);
@@ -251,8 +251,8 @@ TEST_F(MapViewTest, FittingAnAreaLeavesTheMarginAndUsesTheRoom)
         // One side fills the room exactly: the zoom level is the highest that fits.
         const bool wideFits = std::abs(northWest.x - margin) <= 1 && std::abs(southEast.x - (WIDTH - margin)) <= 1;
         const bool tallFits = std::abs(northWest.y - margin) <= 1 && std::abs(southEast.y - (HEIGHT - margin)) <= 1;
-        EXPECT_TRUE(wideFits || tallFits) << northWest.x << "," << northWest.y << " " << southEast.x << ","
-                                          << southEast.y;
+        EXPECT_TRUE(wideFits || tallFits)
+            << northWest.x << "," << northWest.y << " " << southEast.x << "," << southEast.y;
         EXPECT_NE(std::floor(m_map->GetZoomLevel()), m_map->GetZoomLevel()) << "a fractional level";
     }
 
@@ -471,8 +471,9 @@ TEST_F(MapViewTest, UnreadableImageryIsAnError)
     } cases[] = {
         {"not XML", "<html>oops", E_INVALID_DATA},
         {"no map", XlsAnswer("<xls:Response/>"), E_INVALID_DATA},
-        {"not Base64", XlsAnswer("<xls:Response><xls:PortrayMapResponse><xls:Map><xls:Content><xls:Data>***</xls:Data>"
-                                 "</xls:Content></xls:Map></xls:PortrayMapResponse></xls:Response>"),
+        {"not Base64",
+         XlsAnswer("<xls:Response><xls:PortrayMapResponse><xls:Map><xls:Content><xls:Data>***</xls:Data>"
+                   "</xls:Content></xls:Map></xls:PortrayMapResponse></xls:Response>"),
          E_INVALID_DATA},
         {"not a tile", PortrayalAnswer("GIF89a"), E_INVALID_DATA},
         {"nested beyond reason", Nested(5000), E_INVALID_DATA},
@@ -481,9 +482,8 @@ TEST_F(MapViewTest, UnreadableImageryIsAnError)
         SCOPED_TRACE(c.what);
         m_listener.errors.clear();
         const std::string body = c.body;
-        m_server->SetHandler([body](ServerConnection& connection, const ReceivedRequest&) {
-            connection.Send(XmlResponse(200, body));
-        });
+        m_server->SetHandler(
+            [body](ServerConnection& connection, const ReceivedRequest&) { connection.Send(XmlResponse(200, body)); });
         std::unique_ptr<IMaps> view(m_provider->CreateMapN(Dimension(100, 100), m_listener));
         ASSERT_EQ(E_SUCCESS, view->SetZoomLevel(9.0f));
         view->SetCenter(At(10.0 + m_server->GetRequests().size(), 10.0));  // a tile not asked for before

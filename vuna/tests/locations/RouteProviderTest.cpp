@@ -62,8 +62,8 @@ public:
     void OnRouteReceivedN(RequestId requestId, const IRouteServiceProvider& provider, IList* pRoutes, result r,
                           const String& errorCode, const String& errorMsg) override
     {
-        answers.push_back(Received{requestId, &provider, std::unique_ptr<IList>(pRoutes), r, Utf8(errorCode),
-                                   Utf8(errorMsg)});
+        answers.push_back(
+            Received{requestId, &provider, std::unique_ptr<IList>(pRoutes), r, Utf8(errorCode), Utf8(errorMsg)});
         if (after) {
             after();
         }
@@ -362,11 +362,11 @@ TEST_F(RouteProviderTest, AHostThatFailsGivesAnErrorResult)
     // Nobody listening at the address.
     m_listener.answers.clear();
     const int port = FreePort();
-    std::unique_ptr<IRouteServiceProvider> nowhere(dynamic_cast<IRouteServiceProvider*>(
-        ProviderManager::ConnectToServiceProviderN(String("Sylmorn"), LOC_SVC_PROVIDER_TYPE_ROUTE,
-                                                   String(("ClientName=a;ClientPassword=b;HostUrl=http://127.0.0.1:" +
-                                                           std::to_string(port) + "/openls")
-                                                              .c_str()))));
+    std::unique_ptr<IRouteServiceProvider> nowhere(
+        dynamic_cast<IRouteServiceProvider*>(ProviderManager::ConnectToServiceProviderN(
+            String("Sylmorn"), LOC_SVC_PROVIDER_TYPE_ROUTE,
+            String(("ClientName=a;ClientPassword=b;HostUrl=http://127.0.0.1:" + std::to_string(port) + "/openls")
+                       .c_str()))));
     RequestId id = 0;
     ASSERT_EQ(E_SUCCESS, nowhere->GetRoute(m_waypoints, nullptr, m_listener, id));
     ASSERT_TRUE(RunUntilAnswered());

@@ -24,8 +24,8 @@ public:
     // its own code and message come along). The list and its routes belong
     // to the listener.
     virtual void OnRouteReceivedN(RequestId requestId, const IRouteServiceProvider& provider,
-                                  Osp::Base::Collection::IList* pRoutes, result r,
-                                  const Osp::Base::String& errorCode, const Osp::Base::String& errorMsg) = 0;
+                                  Osp::Base::Collection::IList* pRoutes, result r, const Osp::Base::String& errorCode,
+                                  const Osp::Base::String& errorMsg) = 0;
 };
 
 }}}  // namespace Osp::Locations::Services

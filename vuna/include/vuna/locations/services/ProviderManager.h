@@ -23,8 +23,8 @@ public:
     // information lacks a client name or an http(s) host address
     // (E_INVALID_ARG). Nothing goes over the network here.
     static ILocationServiceProvider* ConnectToServiceProviderN(const Osp::Base::String& providerId,
-                                                              LocationServiceProviderType type,
-                                                              const Osp::Base::String& extraInfo);
+                                                               LocationServiceProviderType type,
+                                                               const Osp::Base::String& extraInfo);
 
     ProviderManager() = delete;
 };

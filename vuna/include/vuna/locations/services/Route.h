@@ -50,7 +50,7 @@ private:
     std::unique_ptr<RectangleGeographicArea> m_pArea;
     Coordinates m_start;
     Coordinates m_destination;
-    Osp::Base::Collection::ArrayList m_geometry;                   // owns its Coordinates
+    Osp::Base::Collection::ArrayList m_geometry;                    // owns its Coordinates
     std::unique_ptr<Osp::Base::Collection::ArrayList> m_pSegments;  // owns its RouteSegments
     Osp::Base::String m_lengthUnit;
     double m_length = 0.0;
