@@ -10,6 +10,18 @@ constexpr double PI = 3.14159265358979323846;
 
 }  // namespace
 
+MercatorBox MercatorBox::Around(const std::vector<MercatorPoint>& points)
+{
+    MercatorBox box{points.at(0).x, points[0].y, points[0].x, points[0].y};
+    for (const MercatorPoint& p : points) {
+        box.west = std::min(box.west, p.x);
+        box.east = std::max(box.east, p.x);
+        box.south = std::min(box.south, p.y);
+        box.north = std::max(box.north, p.y);
+    }
+    return box;
+}
+
 MercatorPoint Mercator::FromDegrees(double latitude, double longitude)
 {
     const double phi = std::clamp(latitude, -MAX_LATITUDE, MAX_LATITUDE) * PI / 180.0;

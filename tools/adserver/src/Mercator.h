@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace adserver {
 
 // A point in Web Mercator metres (EPSG:3857): x east, y north, 0, 0 where the equator
@@ -8,6 +10,17 @@ namespace adserver {
 struct MercatorPoint {
     double x = 0.0;
     double y = 0.0;
+};
+
+// An area in Web Mercator metres.
+struct MercatorBox {
+    double west = 0.0;
+    double south = 0.0;
+    double east = 0.0;
+    double north = 0.0;
+
+    // The smallest box holding the points (which must not be empty).
+    static MercatorBox Around(const std::vector<MercatorPoint>& points);
 };
 
 class Mercator {

@@ -154,13 +154,7 @@ std::string Distance(double metres, const Unit& unit)
 
 std::string Box(const std::vector<MercatorPoint>& line)
 {
-    MercatorBox box{line[0].x, line[0].y, line[0].x, line[0].y};
-    for (const MercatorPoint& p : line) {
-        box.west = std::min(box.west, p.x);
-        box.east = std::max(box.east, p.x);
-        box.south = std::min(box.south, p.y);
-        box.north = std::max(box.north, p.y);
-    }
+    const MercatorBox box = MercatorBox::Around(line);
     return "<xls:BoundingBox srsName=\"EPSG:4326\"><gml:pos>" + Position(MercatorPoint{box.west, box.south}) +
            "</gml:pos><gml:pos>" + Position(MercatorPoint{box.east, box.north}) + "</gml:pos></xls:BoundingBox>";
 }
@@ -288,6 +282,11 @@ HttpAnswer Portrayal(const Node* request, const Node* question)
     const MercatorBox area{std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y)};
     if (!(area.east > area.west) || !(area.north > area.south)) {
         throw Refusal{400, "ValueNotRecognized", "The map area is empty."};
+    }
+    // A map keeps the shape of the ground: pixels as wide as they are tall, give or take.
+    const double aspect = (area.east - area.west) / width / ((area.north - area.south) / height);
+    if (aspect > 1.5 || aspect < 1 / 1.5) {
+        throw Refusal{400, "Inconsistent", "The picture's shape does not match the area's."};
     }
     const std::string png = MapPainter::Paint(area, width, height);
     const std::string out =

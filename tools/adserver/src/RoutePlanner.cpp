@@ -144,13 +144,7 @@ std::optional<PlannedRoute> RoutePlanner::Plan(const std::vector<MercatorPoint>&
     if (waypoints.size() < 2) {
         return std::nullopt;
     }
-    MercatorBox area{waypoints[0].x, waypoints[0].y, waypoints[0].x, waypoints[0].y};
-    for (const MercatorPoint& point : waypoints) {
-        area.west = std::min(area.west, point.x);
-        area.east = std::max(area.east, point.x);
-        area.south = std::min(area.south, point.y);
-        area.north = std::max(area.north, point.y);
-    }
+    MercatorBox area = MercatorBox::Around(waypoints);
     const double span = std::max(area.east - area.west, area.north - area.south);
     if (span > MAX_SPAN) {
         return std::nullopt;

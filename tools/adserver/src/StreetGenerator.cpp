@@ -178,29 +178,17 @@ bool TouchesWater(const MercatorPoint& a, const MercatorPoint& b, const std::vec
     return false;
 }
 
-// The row block (between row j and row j + 1) that holds y, and the same for columns.
-long RowBlockAt(double y)
+// The block between line k and line k + 1 that holds the position (lines at lineAt(k)).
+long BlockAt(double position, double block, double (*lineAt)(long))
 {
-    long j = static_cast<long>(std::floor(y / StreetGenerator::BLOCK_Y));
-    while (StreetGenerator::RowY(j) > y) {
-        --j;
+    long k = static_cast<long>(std::floor(position / block));
+    while (lineAt(k) > position) {
+        --k;
     }
-    while (StreetGenerator::RowY(j + 1) <= y) {
-        ++j;
+    while (lineAt(k + 1) <= position) {
+        ++k;
     }
-    return j;
-}
-
-long ColumnBlockAt(double x)
-{
-    long i = static_cast<long>(std::floor(x / StreetGenerator::BLOCK_X));
-    while (StreetGenerator::ColumnX(i) > x) {
-        --i;
-    }
-    while (StreetGenerator::ColumnX(i + 1) <= x) {
-        ++i;
-    }
-    return i;
+    return k;
 }
 
 // A stop along a straight street: a crossing with another one.
@@ -279,7 +267,8 @@ private:
     bool IsClosed(long line, bool column, const MercatorPoint& a, const MercatorPoint& b) const
     {
         const MercatorPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const long block = column ? RowBlockAt(middle.y) : ColumnBlockAt(middle.x);
+        const long block = column ? BlockAt(middle.y, StreetGenerator::BLOCK_Y, &StreetGenerator::RowY)
+                                  : BlockAt(middle.x, StreetGenerator::BLOCK_X, &StreetGenerator::ColumnX);
         if (Unit(Hash(column ? DROP_COLUMN : DROP_ROW, line, block)) < DROPPED_BLOCKS) {
             return true;
         }
@@ -336,19 +325,17 @@ private:
         std::vector<Stop> stops = {Stop{0.0, Hash(GRID_NODE, dx * d, startRow), a},
                                    Stop{1.0, Hash(GRID_NODE, (dx + 1) * d, endRow), b}};
         // Where it crosses the streets inside the district; both streets stop there.
-        for (long i = dx * d + m_step; i < (dx + 1) * d; i += m_step) {
-            const double t = (StreetGenerator::ColumnX(i) - a.x) / (b.x - a.x);
-            const MercatorPoint at{StreetGenerator::ColumnX(i), a.y + (b.y - a.y) * t};
-            const Stop stop{t, Hash(DIAGONAL_NODE, Hash(DIAGONAL, dx, dy), i), at};
-            stops.push_back(stop);
-            m_columns[i].push_back(Stop{at.y, stop.key, at});
-        }
-        for (long j = dy * d + m_step; j < (dy + 1) * d; j += m_step) {
-            const double t = (StreetGenerator::RowY(j) - a.y) / (b.y - a.y);
-            const MercatorPoint at{a.x + (b.x - a.x) * t, StreetGenerator::RowY(j)};
-            const Stop stop{t, Hash(DIAGONAL_NODE, Hash(DIAGONAL, dx, dy), -1 - j), at};
-            stops.push_back(stop);
-            m_rows[j].push_back(Stop{at.x, stop.key, at});
+        const std::uint64_t diagonal = Hash(DIAGONAL, dx, dy);
+        for (const bool column : {true, false}) {
+            const long first = (column ? dx : dy) * d;
+            for (long k = first + m_step; k < first + d; k += m_step) {
+                const double line = column ? StreetGenerator::ColumnX(k) : StreetGenerator::RowY(k);
+                const double t = column ? (line - a.x) / (b.x - a.x) : (line - a.y) / (b.y - a.y);
+                const MercatorPoint at{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                const Stop stop{t, Hash(DIAGONAL_NODE, static_cast<long>(diagonal), column ? k : -1 - k), at};
+                stops.push_back(stop);
+                (column ? m_columns : m_rows)[k].push_back(Stop{column ? at.y : at.x, stop.key, at});
+            }
         }
         std::sort(stops.begin(), stops.end(), [](const Stop& p, const Stop& q) { return p.position < q.position; });
         for (std::size_t s = 0; s + 1 < stops.size(); ++s) {

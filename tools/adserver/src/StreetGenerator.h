@@ -6,14 +6,6 @@
 
 namespace adserver {
 
-// An area in Web Mercator metres.
-struct MercatorBox {
-    double west = 0.0;
-    double south = 0.0;
-    double east = 0.0;
-    double north = 0.0;
-};
-
 // A street network for any place on Earth, the same every time it is asked for: the world
 // is covered by one plan, and an area gets the part of it that lies there, so the map
 // pictures of neighbouring tiles join and routes follow the drawn streets.
