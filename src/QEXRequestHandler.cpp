@@ -16,12 +16,12 @@
 #include "QEXService.h"
 #include "QEXUtil.h"
 #include "Transaction.h"
-#include "XMLNestingDepth.h"
 #include "XMLUtil.h"
 #include "vuna/base/Integer.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Form.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 using namespace Osp::Base;
 
@@ -255,7 +255,7 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
     text.push_back('\0');
     std::unique_ptr<rapidxml::xml_document<>> document(new (std::nothrow) rapidxml::xml_document<>());
     rapidxml::xml_node<>* message = nullptr;
-    if (document != nullptr && util::xml::NestingDepth(body) <= util::xml::MAX_NESTING_DEPTH) {
+    if (document != nullptr && xmlguard::NestingDepth(body) <= xmlguard::MAX_NESTING_DEPTH) {
         try {
             document->parse<0>(text.data());
             message = util::xml::AdNodeAtPath(document.get(), "ad", "xhtml", "ilapresponse", "message");
