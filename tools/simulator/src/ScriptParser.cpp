@@ -99,15 +99,15 @@ bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
         }
         return true;
     }
-    if (what == "stop-persist") {
-        step.kind = StepKind::HostStopPersist;
+    if (what == "stop-persist" || what == "release") {
+        step.kind = what == "stop-persist" ? StepKind::HostStopPersist : StepKind::HostRelease;
         if (!rest.empty()) {
-            error = "host stop-persist takes nothing more";
+            error = "host " + what + " takes nothing more";
             return false;
         }
         return true;
     }
-    error = "host takes checkin, persist, persist-timer or stop-persist, not \"" + what + "\"";
+    error = "host takes checkin, persist, persist-timer, stop-persist or release, not \"" + what + "\"";
     return false;
 }
 

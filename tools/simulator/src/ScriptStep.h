@@ -18,6 +18,7 @@ enum class StepKind {
     HostPersist,       // latitude, longitude, keyword
     HostPersistTimer,  // milliseconds
     HostStopPersist,
+    HostRelease,
     Shot,  // name (of the PNG, without .png)
 };
 

@@ -268,6 +268,7 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
     case StepKind::HostPersist:
     case StepKind::HostPersistTimer:
     case StepKind::HostStopPersist:
+    case StepKind::HostRelease:
         ok = Host(step, error);
         break;
     case StepKind::Shot:
@@ -360,6 +361,9 @@ bool Simulator::Host(const ScriptStep& step, std::string& error)
         return true;
     case StepKind::HostStopPersist:
         m_app->StopPersist();
+        return true;
+    case StepKind::HostRelease:
+        m_app->ReleaseAds();
         return true;
     default:
         error = "not a host step";

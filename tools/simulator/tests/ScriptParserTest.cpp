@@ -43,6 +43,7 @@ TEST(ScriptParserTest, EachStepIsReadFromItsLine)
          [](const ScriptStep& s) { return s.milliseconds == 5000; }},
         {"host persist-timer -1", StepKind::HostPersistTimer, [](const ScriptStep& s) { return s.milliseconds == -1; }},
         {"host stop-persist", StepKind::HostStopPersist, [](const ScriptStep&) { return true; }},
+        {"host release", StepKind::HostRelease, [](const ScriptStep&) { return true; }},
         {"shot main-text_high.1", StepKind::Shot, [](const ScriptStep& s) { return s.name == "main-text_high.1"; }},
     };
     for (const Case& c : cases) {
@@ -83,6 +84,7 @@ TEST(ScriptParserTest, LinesThatAreNoStepAreRefusedWithTheReason)
         {"host persist-timer 1.5", "needs milliseconds"},
         {"host persist-timer 99999999999", "needs milliseconds"},
         {"host stop-persist now", "takes nothing more"},
+        {"host release all", "takes nothing more"},
         {"shot", "shot needs a file name"},
         {"shot ../outside", "shot needs a file name"},
         {"shot two words", "shot needs a file name"},

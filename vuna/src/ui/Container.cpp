@@ -37,6 +37,11 @@ result Container::AddControl(Control& control)
         AppLogException("A window is shown (Show), not added to a container.");
         return Recorded(E_INVALID_ARG);
     }
+    const Controls::Form* pForm = dynamic_cast<const Controls::Form*>(this);
+    if (pForm != nullptr && !pForm->IsConstructed()) {
+        AppLogException("The form is not constructed yet.");
+        return Recorded(E_INVALID_STATE);
+    }
     return AttachChild(control);
 }
 

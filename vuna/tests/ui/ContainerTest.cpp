@@ -81,6 +81,8 @@ TEST(ContainerTest, RefusesControlsItCannotOwn)
     EXPECT_EQ(E_INVALID_ARG, pInner->AddControl(outer)) << "an ancestor";
     EXPECT_EQ(E_INVALID_ARG, outer.AddControl(outer)) << "itself";
     EXPECT_EQ(E_INVALID_ARG, outer.AddControl(form)) << "forms go to the frame";
+    EXPECT_EQ(E_INVALID_STATE, form.AddControl(owned)) << "a form not constructed yet";
+    EXPECT_EQ(nullptr, owned.GetParent());
     EXPECT_EQ(E_OBJ_NOT_FOUND, outer.RemoveControl(owned));
     EXPECT_EQ(1, outer.GetControlCount());
     EXPECT_EQ(0, deaths);

@@ -17,7 +17,9 @@ public:
 
     // Takes ownership. E_INVALID_ARG when the control already has a parent,
     // is this container or one of its ancestors, or is a form (forms go to
-    // the frame) or a window (windows are shown, not added).
+    // the frame) or a window (windows are shown, not added); E_INVALID_STATE
+    // when this is a form not constructed yet. Ownership is not taken when it
+    // fails.
     result AddControl(Control& control);
     // Deletes the control. E_OBJ_NOT_FOUND when it is not a child.
     result RemoveControl(Control& control);

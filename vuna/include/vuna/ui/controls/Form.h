@@ -75,6 +75,8 @@ public:
     // the title bar is there when title is not empty. E_INVALID_STATE when
     // constructed already.
     result Construct(const Osp::Base::String& title, bool hasSoftkeys, bool hasOptionkey);
+    // Until then the form takes no controls (AddControl gives E_INVALID_STATE).
+    bool IsConstructed() const { return m_constructed; }
 
     void SetTitleText(const Osp::Base::String& title) { m_title = title; }
     Osp::Base::String GetTitleText() const { return m_title; }

@@ -1,10 +1,10 @@
-#include "XMLNestingDepth.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 #include <cstring>
 
 #include <rapidxml/rapidxml.hpp>
 
-namespace Tavro { namespace util { namespace xml {
+namespace xmlguard {
 
 namespace {
 
@@ -279,4 +279,4 @@ std::size_t NestingDepth(const std::string& text)
     return DepthScanner(text.c_str()).Scan();
 }
 
-}}}  // namespace Tavro::util::xml
+}  // namespace xmlguard

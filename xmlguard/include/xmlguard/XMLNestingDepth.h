@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace Tavro { namespace util { namespace xml {
+namespace xmlguard {
 
 // Real answers nest seven elements deep.
 const std::size_t MAX_NESTING_DEPTH = 200;
@@ -27,4 +27,4 @@ const std::size_t UNREADABLE_DEPTH = std::numeric_limits<std::size_t>::max();
 // zero byte, as it does for the parser.
 std::size_t NestingDepth(const std::string& text);
 
-}}}  // namespace Tavro::util::xml
+}  // namespace xmlguard
