@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS vuna tavro EXPORT TavroTargets
+install(TARGETS xmlguard vuna tavro EXPORT TavroTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vuna/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

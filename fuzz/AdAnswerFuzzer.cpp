@@ -17,11 +17,11 @@
 #include "FuzzCheck.h"
 #include "QEXBase64.h"
 #include "QEXUtil.h"
-#include "XMLNestingDepth.h"
 #include "XMLUtil.h"
 #include "vuna/base/Integer.h"
 #include "vuna/base/String.h"
 #include "vuna/base/StringUtil.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 namespace {
 
@@ -149,11 +149,11 @@ const std::size_t MAX_TAGS_TO_PARSE_UNGUARDED = 2000;
 
 void WalkTree(const std::string& answer)
 {
-    const std::size_t nesting = Tavro::util::xml::NestingDepth(answer);
-    const bool readable = nesting != Tavro::util::xml::UNREADABLE_DEPTH;
+    const std::size_t nesting = xmlguard::NestingDepth(answer);
+    const bool readable = nesting != xmlguard::UNREADABLE_DEPTH;
     const bool smallEnough =
         static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '<')) <= MAX_TAGS_TO_PARSE_UNGUARDED;
-    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH && !smallEnough) {
+    if (nesting > xmlguard::MAX_NESTING_DEPTH && !smallEnough) {
         return;
     }
     std::vector<char> text(answer.begin(), answer.end());
@@ -174,7 +174,7 @@ void WalkTree(const std::string& answer)
     const std::size_t treeDepth = TreeDepth(&document);
     Require(treeDepth <= nesting, "the parser nested deeper than NestingDepth said");
     Require(nesting <= treeDepth + 1, "NestingDepth counted levels the parser never opened");
-    if (nesting > Tavro::util::xml::MAX_NESTING_DEPTH) {
+    if (nesting > xmlguard::MAX_NESTING_DEPTH) {
         return;  // the handler never parses it
     }
 

@@ -1,6 +1,19 @@
 #pragma once
-// Implemented by the host app. The library calls it on the event thread each
-// time its rotation timer fires while the host's banner form is on screen.
+// Implemented by the host app; the library holds it without owning it.
+//
+// Thread and order: the library calls it on the app's event thread, once for
+// each expiry of its rotation timer while the host's banner form is on screen
+// and no library screen covers it, never from inside one of the host's own
+// calls into the library. The check-in that the answer feeds goes out right
+// after the call returns (during the wait for the server's configuration it
+// is kept for the first check-in after it).
+//
+// Inside the call the host may use the service as it likes, including
+// QEXService::releaseInstance: the library notices when the call returns
+// and then does nothing more, neither the check-in nor the timer's next
+// round. A check-in the host sends itself from inside the call is replaced
+// by the one the call prepares. Nothing is called after the service is
+// released; the listener must stay valid until then.
 
 #include "vuna/base/String.h"
 

@@ -7,8 +7,18 @@
 // SwitchForm, SendEndUserCheckinRequest and the persistence operations; and
 // releaseInstance when it ends. Everything, host calls and platform
 // callbacks alike, arrives on the app's one event thread.
+//
+// Teardown takes back every listener registration the service made on the
+// host's forms and their banner controls, so nothing the platform delivers
+// afterwards reaches the released object. The banner controls stay on their
+// forms (they are the forms'); they just no longer do anything.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/scoped_ptr.hpp>
 
 #include "IAdLocationListener.h"
 #include "QEXConstants.h"
@@ -65,48 +75,33 @@ public:
     static constexpr int MAX_ZOOM_LEVEL = 16;
     static constexpr int MIN_ZOOM_LEVEL = 4;
 
+    // ---- Singleton, setup and teardown: QEXService.cpp ----------------------
+
     // The singleton, created on the first call. The default constructor reads
     // the running app's frame to choose the screen profile.
     static QEXService* getInstance();
-    // Deletes the singleton; false when there is none.
+    // Deletes the singleton; false when there is none. The host may call it
+    // from inside any call the library makes to it.
     static bool releaseInstance();
 
+    // Taken once per instance: a call that got past the argument checks
+    // makes every later call return E_INVALID_STATE and change nothing.
     result Constructor(IAdLocationListener* pAdLocListener, Osp::Ui::Controls::Frame* pFrame,
                        Osp::Ui::Controls::Form* pForm, double latitude, double longitude, Osp::Base::String appID,
                        Osp::Base::String clientName, Osp::Base::String clientPassword, Osp::Base::String url,
                        Osp::Base::String countryCode, Osp::Base::String keyword, Osp::Graphics::Point portraitLoc,
                        Osp::Graphics::Point landscapeLoc);
 
-    // Banner on host forms.
+    Osp::Ui::Controls::Frame* GetAppFrame() const { return m_pAppFrame; }
+    Osp::Ui::Controls::Form* GetAppForm() const { return m_pAppForm; }
+    QEXEndUserCheckinResponse* GetEUCheckinResponse() const { return m_pEUCheckinRes.get(); }
+    QEXEndUserCheckinRequest* GetEUCheckinRequest() const { return m_EUCheckinReq.get(); }
+
+    // ---- Banner on host forms: QEXServiceBanner.cpp -------------------------
+
     bool AddFormForAdBanner(Osp::Ui::Controls::Form* pForm);
     bool SwitchForm(Osp::Ui::Controls::Form* pForm);
 
-    // Check-ins and persistence mode.
-    void SendEndUserCheckinRequest(double latitude, double longitude, Osp::Base::String keyword);
-    bool SetPersistenceMode(double latitude, double longitude, Osp::Base::String keyword);
-    void SetPersistenceModeTimer(int valueInMilliSeconds);
-    bool StopPersistenceMode();
-
-    // Called by the library's own modules.
-    void HandleEnduserCheckinResponse();
-    void RestartTimer();
-    void SendEndUserActionResponse(const std::string& latitude, const std::string& longitude, EUserActionType action,
-                                   const std::string& campaignId, const std::string& storeFrontId, double ReqLatitude,
-                                   double ReqLongitude);
-    void SendEndUserImpressionResponse(const std::string& latitude, const std::string& longitude,
-                                       const std::string& campaignId, double ReqLatitude, double ReqLongitude);
-    void SwitchView(int mode);
-    bool RemoveUIForm();
-    void MakeVoiceCall();
-    void ClearCurrentRouteData();
-
-    Osp::Ui::Controls::Frame* GetAppFrame() const { return m_pAppFrame; }
-    Osp::Ui::Controls::Form* GetAppForm() const { return m_pAppForm; }
-    QEXEndUserCheckinResponse* GetEUCheckinResponse() const { return m_pEUCheckinRes; }
-    QEXEndUserCheckinRequest* GetEUCheckinRequest() const { return m_EUCheckinReq; }
-
-    // Platform callbacks.
-    void OnTimerExpired(Osp::Base::Runtime::Timer& timer) override;
     void OnImageDecodeUrlReceived(Osp::Media::RequestId reqId, Osp::Graphics::Bitmap* pBitmap, result r,
                                   const Osp::Base::String errorCode, const Osp::Base::String errorMessage) override;
     void OnOrientationChanged(const Osp::Ui::Control& source, Osp::Ui::OrientationStatus orientationStatus) override;
@@ -127,10 +122,43 @@ public:
     {}
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
 
-    // Read and written by the handlers and forms.
-    QEXEndUserCheckinResponse* m_pEUCheckinRes = nullptr;  // owned
-    QEXEndUserCheckinRequest* m_EUCheckinReq = nullptr;    // owned
-    int AD_TIMER_VALUE = 60000;                            // rotation interval, milliseconds
+    // ---- Ad cycle, check-ins and reports: QEXServiceAdCycle.cpp -------------
+
+    // While the configuration request is out, a check-in (the host's, a
+    // timed one) sends nothing: it only sets the position and keyword that
+    // the first check-in after the configuration's answer carries.
+    void SendEndUserCheckinRequest(double latitude, double longitude, Osp::Base::String keyword);
+    bool SetPersistenceMode(double latitude, double longitude, Osp::Base::String keyword);
+    void SetPersistenceModeTimer(int valueInMilliSeconds);
+    bool StopPersistenceMode();
+
+    // The request handler after each answer it has stored; the answer to the
+    // configuration request sends the first check-in.
+    void HandleEnduserCheckinResponse();
+    // The request handler after each request that failed; a failed
+    // configuration request lets check-ins go out again.
+    void HandleEnduserCheckinFailure();
+    void RestartTimer();
+    void SendEndUserActionResponse(const std::string& latitude, const std::string& longitude, EUserActionType action,
+                                   const std::string& campaignId, const std::string& storeFrontId, double ReqLatitude,
+                                   double ReqLongitude);
+    void SendEndUserImpressionResponse(const std::string& latitude, const std::string& longitude,
+                                       const std::string& campaignId, double ReqLatitude, double ReqLongitude);
+
+    void OnTimerExpired(Osp::Base::Runtime::Timer& timer) override;
+
+    // ---- Views and device actions: QEXServiceViews.cpp ----------------------
+
+    void SwitchView(int mode);
+    bool RemoveUIForm();
+    void MakeVoiceCall();
+    void ClearCurrentRouteData();
+
+    // ---- Read and written by the handlers and forms --------------------------
+
+    std::unique_ptr<QEXEndUserCheckinResponse> m_pEUCheckinRes;  // the current ad
+    std::unique_ptr<QEXEndUserCheckinRequest> m_EUCheckinReq;    // the current check-in
+    int AD_TIMER_VALUE = 60000;                                  // rotation interval, milliseconds
     bool m_bIsHighResolution = true;
 
 protected:
@@ -141,71 +169,109 @@ private:
     QEXService(const QEXService&) = delete;
     QEXService& operator=(const QEXService&) = delete;
 
+    // ---- Singleton, setup and teardown: QEXService.cpp ----------------------
+
+    // Tells, after a call out to the host, whether this instance still
+    // exists: the host may release the service inside the call.
+    class AliveCheck {
+    public:
+        explicit AliveCheck(const QEXService& service) : m_serial(service.m_serial) {}
+        bool IsAlive() const { return m_pCurrQEXService != nullptr && m_pCurrQEXService->m_serial == m_serial; }
+
+    private:
+        std::uint64_t m_serial;
+    };
+
     void SetResolutionConfiguration();
+    bool InitializeMap();
+    // Releases what the service owns, in the order teardown needs.
     void ClearQEXService();
 
-    // Banner.
+    // ---- Banner on host forms: QEXServiceBanner.cpp -------------------------
+
+    // What the service registered itself with on one banner form. Observers
+    // only: the form belongs to the host, the controls to the form.
+    struct BannerRegistration {
+        Osp::Ui::Controls::Form* pForm = nullptr;
+        Osp::Ui::Controls::Label* pPanel = nullptr;    // touch listener
+        Osp::Ui::Controls::Label* pContent = nullptr;  // touch listener
+        Osp::Ui::Controls::Button* pButton = nullptr;  // action listener
+        bool followsOrientation = false;               // orientation listener of pForm
+    };
+
     // Adds the panel, content label and button to pForm with the banner's
-    // top-left corner at corner. The first banner (Constructor's) is kept in
-    // the fields and gets its button faces. result receives the failing
-    // construction's result, or that of the last AddControl.
-    bool BuildBanner(Osp::Ui::Controls::Form* pForm, const Osp::Graphics::Point& corner, bool isFirstBanner,
-                     result& lastResult);
+    // top-left corner at corner, and records them in m_bannerRegistrations.
+    // The first banner (Constructor's) is kept in the fields and gets its
+    // button faces. A control that cannot be built or put on the form fails
+    // the banner; the controls added before it stay.
+    result BuildBanner(Osp::Ui::Controls::Form* pForm, const Osp::Graphics::Point& corner, bool isFirstBanner);
+    // Makes the banner just built on pForm follow the device's turns.
+    void FollowOrientation(Osp::Ui::Controls::Form& form);
+    // Takes back every registration of m_bannerRegistrations that still exists.
+    void UnregisterBanners();
     void OnBannerTouched();
-    bool InitializeUIForms();
-    bool InitializeBrowserForm();
-    result LaunchBrowser(std::string& url);
-    bool InitializeMap();
 
-    // What makes the current ad be painted: an answer the request handler has
-    // just stored, or the banner moving to another form.
-    enum class PaintCause { Answer, FormSwitch };
-    void PaintCurrentAd(PaintCause cause);
+    // ---- Ad cycle, check-ins and reports: QEXServiceAdCycle.cpp -------------
 
-    // Timer and check-ins.
     bool InitTimer();
     bool StartTimer();
     bool StopTimer();
     void SendInternallyEndUserCheckinRequest(double latitude, double longitude, const std::string& keyword);
+    // A check-in during the configuration wait: it only sets what the first
+    // check-in after the configuration's answer carries.
+    void HoldCheckinForConfiguration(const std::string& keyword, double latitude, double longitude);
+    // Paints the current ad on the banner of the form on screen.
+    void PaintCurrentAd();
     void StartBannerPictureDownload(const std::string& address);
     // Drops a banner picture download still under way, so that an earlier
     // image ad's picture cannot arrive over a newer ad.
     void CancelBannerPictureDownload();
 
-    // Identity values.
     Osp::Base::DateTime GetDateTime();
     std::string GetTimeStamp();
     std::string GetDeviceSerialNumber();
     std::string GetPartnerName();
     static std::string StringToUTF8(const Osp::Base::String& src);
 
+    // ---- Views and device actions: QEXServiceViews.cpp ----------------------
+
+    bool InitializeUIForms();
+    bool InitializeBrowserForm();
+    result LaunchBrowser(std::string& url);
+
+    // ---- Fields ----------------------------------------------------------------
+
     static bool instanceFlag;
     static bool configFlag;
     static QEXService* m_pCurrQEXService;
+    static std::uint64_t s_lastSerial;
 
-    QEXEndUserActionRequest* m_EUActionReq = nullptr;  // owned
+    const std::uint64_t m_serial = ++s_lastSerial;  // tells instances apart (AliveCheck)
+    bool m_bConstructed = false;                    // Constructor got past its argument checks
+    std::unique_ptr<QEXEndUserActionRequest> m_EUActionReq;
     Osp::Locations::Coordinates m_appLocation;
     Osp::Locations::Coordinates m_currentLocation;
-    Osp::Base::Collection::IList* m_pWaypoints = nullptr;  // owned; entries not owned
+    boost::scoped_ptr<Osp::Base::Collection::IList> m_pWaypoints;  // the entries are not the list's
     bool m_bUseAppLocation = true;
-    Osp::Ui::Controls::Label* m_pBannerAdPanel = nullptr;         // belongs to the host form
-    Osp::Ui::Controls::Label* m_pBannerAdImageLabel = nullptr;    // belongs to the host form
-    Osp::Ui::Controls::Button* m_pBannerBrowserButton = nullptr;  // belongs to the host form
+    Osp::Ui::Controls::Label* m_pBannerAdPanel = nullptr;         // of the form on screen; the form's
+    Osp::Ui::Controls::Label* m_pBannerAdImageLabel = nullptr;    // of the form on screen; the form's
+    Osp::Ui::Controls::Button* m_pBannerBrowserButton = nullptr;  // of the form on screen; the form's
+    std::vector<BannerRegistration> m_bannerRegistrations;
     bool m_bShowBrowserButton = false;
-    Osp::Graphics::Bitmap* m_pCurrentLocationBmp = nullptr;  // owned, as are the bitmaps below
-    Osp::Graphics::Bitmap* m_pStoreFrontBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pBrowerButtonNormalBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pBrowerButtonPressedBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pLandingPageButtonNormalBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pLandingPageButtonPressedBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pBannerFailurePortraitBmp = nullptr;
-    Osp::Graphics::Bitmap* m_pBannerFailureLandscapeBmp = nullptr;
-    Osp::Base::Runtime::Timer* m_pTimer = nullptr;  // owned
-    // Owned; deleting it cancels the banner picture download in flight, so
-    // no picture reaches a released service.
-    Osp::Media::Image* m_pImageDecoder = nullptr;
-    QEXActionHandler* m_pActionHandler = nullptr;    // owned
-    QEXRequestHandler* m_pRequestHandler = nullptr;  // owned
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pCurrentLocationBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pStoreFrontBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBrowerButtonNormalBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBrowerButtonPressedBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pLandingPageButtonNormalBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pLandingPageButtonPressedBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBannerFailurePortraitBmp;
+    boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBannerFailureLandscapeBmp;
+    boost::scoped_ptr<Osp::Base::Runtime::Timer> m_pTimer;
+    // Deleting it cancels the banner picture download in flight, so no
+    // picture reaches a released service.
+    boost::scoped_ptr<Osp::Media::Image> m_pImageDecoder;
+    std::unique_ptr<QEXActionHandler> m_pActionHandler;
+    std::unique_ptr<QEXRequestHandler> m_pRequestHandler;
     std::string m_pDeviceSerialNumber;
     std::string m_partnerName;
     int m_adTimerValueInPersistenceMode = -1;         // -1 never set, 0 stopped, > 0 running

@@ -18,7 +18,7 @@ void QEXActionHandler::SendRequest(const std::string& requestType, const std::st
                                    const std::string& deviceNum, const std::string& partnerName, double ReqLatitude,
                                    double ReqLongitude)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }
@@ -32,7 +32,7 @@ void QEXActionHandler::SendImpressionResponse(const std::string& lat, const std:
                                               const std::string& deviceNum, const std::string& partnerName,
                                               double ReqLatitude, double ReqLongitude)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }

@@ -88,6 +88,16 @@ QEXHttpEngine::QEXHttpEngine() = default;
 QEXHttpEngine::~QEXHttpEngine()
 {
     // The transaction goes before the connection it runs on.
+    DropTransaction();
+}
+
+void QEXHttpEngine::DropTransaction()
+{
+    // Someone else may still hold the transaction (it holds itself while it
+    // delivers an event): from now on it reports to nobody.
+    if (m_pTransaction) {
+        m_pTransaction->SetDelegate(nullptr);
+    }
     m_pTransaction.reset();
 }
 
@@ -213,11 +223,9 @@ void QEXHttpEngine::Send(const std::string& url, const std::string& serverAddres
     }
 
     const RefPtr<Transaction> transaction = m_connection.Open(url);
-    // The transaction being replaced may still be running: from now on it
-    // reports to nobody, and dropping our reference cancels it.
-    if (m_pTransaction) {
-        m_pTransaction->SetDelegate(nullptr);
-    }
+    // The transaction being replaced may still be running; dropping our
+    // reference cancels it.
+    DropTransaction();
     m_pTransaction = transaction;
     if (!m_pTransaction) {
         return;

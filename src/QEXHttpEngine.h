@@ -40,7 +40,7 @@ public:
     void TransactionDataReceived(Tavro::http::Transaction* transaction, const std::string& data) override;
 
     // Each send replaces the current transaction: one still running is
-    // dropped and reports nothing more.
+    // dropped and reports nothing more. Nor does one that outlives the engine.
     void SendAdRequestHighRes(const std::string& keyword, double latitude, double longitude,
                               const std::string& partnerName, const std::string& deviceSerialNumber,
                               const std::string& requestType, const std::string& clientName,
@@ -77,6 +77,9 @@ private:
                        const std::string& requestType, const std::string& clientName, const std::string& clientPassword,
                        const std::string& serverAddress);
     void Send(const std::string& url, const std::string& serverAddress);
+    // Lets go of the current transaction after making sure it can no longer
+    // notify this engine.
+    void DropTransaction();
 
     bool m_bConnectionReady = false;
     Tavro::http::Connection m_connection;

@@ -17,12 +17,12 @@
 #include "QEXService.h"
 #include "QEXUtil.h"
 #include "Transaction.h"
-#include "XMLNestingDepth.h"
 #include "XMLUtil.h"
 #include "vuna/base/Integer.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Form.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 using namespace Osp::Base;
 
@@ -78,7 +78,7 @@ QEXRequestHandler::~QEXRequestHandler() = default;
 void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, double lon, const std::string& partnerName,
                                     const std::string& deviceNum, const std::string& requestType)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }
@@ -93,7 +93,7 @@ void QEXRequestHandler::SendRequest(const std::string& keyword, double lat, doub
 
 void QEXRequestHandler::SendConfigRequest(const std::string& partnerName)
 {
-    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq;
+    const QEXEndUserCheckinRequest* pReq = m_pQEXService->m_EUCheckinReq.get();
     if (pReq == nullptr) {
         return;
     }
@@ -110,11 +110,12 @@ void QEXRequestHandler::TransactionFailed(http::Transaction* transaction, const 
 {
     AppLog("TransactionFailed");
     QEXHttpEngine::TransactionFailed(transaction, reason);
+    m_pQEXService->HandleEnduserCheckinFailure();
 }
 
 void QEXRequestHandler::TransactionDataReceived(http::Transaction* transaction, const std::string& data)
 {
-    QEXEndUserCheckinResponse* pAd = m_pQEXService->m_pEUCheckinRes;
+    QEXEndUserCheckinResponse* pAd = m_pQEXService->m_pEUCheckinRes.get();
     if (pAd == nullptr) {
         return;
     }
@@ -267,7 +268,7 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
     }
     std::unique_ptr<rapidxml::xml_document<>> document(new (std::nothrow) rapidxml::xml_document<>());
     rapidxml::xml_node<>* message = nullptr;
-    if (document != nullptr && text != nullptr && util::xml::NestingDepth(text) <= util::xml::MAX_NESTING_DEPTH) {
+    if (document != nullptr && text != nullptr && xmlguard::NestingDepth(text) <= xmlguard::MAX_NESTING_DEPTH) {
         try {
             document->parse<0>(text);
             message = util::xml::AdNodeAtPath(document.get(), "ad", "xhtml", "ilapresponse", "message");

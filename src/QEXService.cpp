@@ -2,6 +2,7 @@
 
 #include "QEXService.h"
 
+#include <memory>
 #include <new>
 
 #include "QEXActionHandler.h"
@@ -25,6 +26,7 @@ namespace Tavro {
 bool QEXService::instanceFlag = false;
 bool QEXService::configFlag = false;
 QEXService* QEXService::m_pCurrQEXService = nullptr;
+std::uint64_t QEXService::s_lastSerial = 0;
 
 namespace {
 
@@ -32,10 +34,18 @@ namespace {
 const int LOW_RESOLUTION_MAX_HEIGHT = 450;
 
 struct BuiltInBitmap {
-    Bitmap* QEXService::*field;
+    boost::scoped_ptr<Bitmap> QEXService::*field;
     const wchar_t* highResolution;
     const wchar_t* lowResolution;
 };
+
+// Gives owner a new default-made object; false when memory ran out.
+template <typename T>
+bool MakeOwned(std::unique_ptr<T>& owner)
+{
+    owner.reset(new (std::nothrow) T());
+    return owner != nullptr;
+}
 
 }  // namespace
 
@@ -73,6 +83,9 @@ QEXService::QEXService()
 
 QEXService::~QEXService()
 {
+    // First, so that nothing the platform delivers from now on reaches this
+    // object, whatever the steps below set off.
+    UnregisterBanners();
     ClearQEXService();
     // A configuration request still outstanding belongs to this instance only.
     configFlag = false;
@@ -98,6 +111,12 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
                                double longitude, String appID, String clientName, String clientPassword, String url,
                                String countryCode, String keyword, Point portraitLoc, Point landscapeLoc)
 {
+    if (m_bConstructed) {
+        // A second setup would leave the first one's requests, banner and
+        // timer running with nobody to release them.
+        AppLogException("The service is set up already; release it and get a new instance to start over.");
+        return E_INVALID_STATE;
+    }
     if (pAdLocListener == nullptr && pFrame == nullptr && pForm == nullptr && clientName.IsEmpty() &&
         clientPassword.IsEmpty() && url.IsEmpty() && appID.IsEmpty() && countryCode.IsEmpty()) {
         return E_INVALID_ARG;
@@ -108,6 +127,7 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
         AppLogException("Constructor needs the application frame and a form for the banner.");
         return E_INVALID_ARG;
     }
+    m_bConstructed = true;
 
     const std::string clientNameUtf8 = StringToUTF8(clientName);
     const std::string clientPasswordUtf8 = StringToUTF8(clientPassword);
@@ -124,7 +144,7 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
     if (pWaypoints != nullptr) {
         pWaypoints->Construct(10);
     }
-    m_pWaypoints = pWaypoints;
+    m_pWaypoints.reset(pWaypoints);
 
     GetDeviceSerialNumber();
     m_partnerName = GetPartnerName();
@@ -143,52 +163,40 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
         {&QEXService::m_pBannerFailureLandscapeBmp, L"Loading-failure-800x80.png", L"Loading-failure-400x80.png"},
     };
     for (const BuiltInBitmap& entry : builtIn) {
-        this->*entry.field = QEXUtil::GetBitmapN(m_bIsHighResolution ? entry.highResolution : entry.lowResolution);
+        (this->*entry.field)
+            .reset(QEXUtil::GetBitmapN(m_bIsHighResolution ? entry.highResolution : entry.lowResolution));
     }
 
-    m_pActionHandler = new (std::nothrow) QEXActionHandler();
-    if (m_pActionHandler == nullptr) {
-        AppLogException("Creating new QEXActionHandler failed.");
-        ClearQEXService();
-        return E_OUT_OF_MEMORY;
-    }
-    m_pRequestHandler = new (std::nothrow) QEXRequestHandler();
-    if (m_pRequestHandler == nullptr) {
-        AppLogException("Creating new QEXRequestHandler failed.");
-        ClearQEXService();
-        return E_OUT_OF_MEMORY;
-    }
-    m_pEUCheckinRes = new (std::nothrow) QEXEndUserCheckinResponse();
-    if (m_pEUCheckinRes == nullptr) {
-        AppLogException("Creating new QEXEndUserCheckinResponse failed.");
-        ClearQEXService();
-        return E_OUT_OF_MEMORY;
-    }
-    m_EUCheckinReq = new (std::nothrow) QEXEndUserCheckinRequest();
-    if (m_EUCheckinReq == nullptr) {
-        AppLogException("Creating new QEXEndUserCheckinRequest failed.");
-        ClearQEXService();
-        return E_OUT_OF_MEMORY;
-    }
-    m_EUActionReq = new (std::nothrow) QEXEndUserActionRequest();
-    if (m_EUActionReq == nullptr) {
-        AppLogException("Creating new QEXEndUserActionRequest failed.");
+    // Each only if the one before it could be made.
+    const char* const failure = !MakeOwned(m_pActionHandler)    ? "Creating new QEXActionHandler failed."
+                                : !MakeOwned(m_pRequestHandler) ? "Creating new QEXRequestHandler failed."
+                                : !MakeOwned(m_pEUCheckinRes)   ? "Creating new QEXEndUserCheckinResponse failed."
+                                : !MakeOwned(m_EUCheckinReq)    ? "Creating new QEXEndUserCheckinRequest failed."
+                                : !MakeOwned(m_EUActionReq)     ? "Creating new QEXEndUserActionRequest failed."
+                                                                : nullptr;
+    if (failure != nullptr) {
+        AppLogException("%s", failure);
         ClearQEXService();
         return E_OUT_OF_MEMORY;
     }
 
-    m_pRequestHandler->SendConfigurationRequest(clientNameUtf8, clientPasswordUtf8, urlUtf8, m_partnerName);
+    // Set before the send: a request that fails at once says so before the
+    // send returns, and that ends the wait.
     configFlag = true;
+    m_pRequestHandler->SendConfigurationRequest(clientNameUtf8, clientPasswordUtf8, urlUtf8, m_partnerName);
+    if (!m_pRequestHandler->GetCurrentTransaction()) {
+        configFlag = false;  // nothing is on its way, so no answer to wait for
+    }
 
-    result bannerResult = E_SUCCESS;
-    if (!BuildBanner(pForm, portraitLoc, true, bannerResult)) {
+    const result bannerResult = BuildBanner(pForm, portraitLoc, true);
+    if (IsFailed(bannerResult)) {
         ClearQEXService();
         return bannerResult;
     }
 
     m_bShowBrowserButton = false;
     if (landscapeLoc.x >= 0 || landscapeLoc.y >= 0) {
-        pForm->AddOrientationEventListener(*this);
+        FollowOrientation(*pForm);
     }
 
     m_pAppFrame = pFrame;
@@ -226,33 +234,24 @@ bool QEXService::InitializeMap()
 
 void QEXService::ClearQEXService()
 {
-    delete m_pTimer;
-    m_pTimer = nullptr;
-    delete m_pImageDecoder;
-    m_pImageDecoder = nullptr;
-    delete m_pActionHandler;
-    m_pActionHandler = nullptr;
-    delete m_pRequestHandler;
-    m_pRequestHandler = nullptr;
-    delete m_pEUCheckinRes;
-    m_pEUCheckinRes = nullptr;
-    delete m_EUCheckinReq;
-    m_EUCheckinReq = nullptr;
-    delete m_EUActionReq;
-    m_EUActionReq = nullptr;
-    if (m_pWaypoints != nullptr) {
+    m_pTimer.reset();
+    CancelBannerPictureDownload();
+    m_pActionHandler.reset();
+    m_pRequestHandler.reset();
+    m_pEUCheckinRes.reset();
+    m_EUCheckinReq.reset();
+    m_EUActionReq.reset();
+    if (m_pWaypoints) {
         // The entries are the service's own positions, not the list's.
         m_pWaypoints->RemoveAll(false);
-        delete m_pWaypoints;
-        m_pWaypoints = nullptr;
+        m_pWaypoints.reset();
     }
-    Bitmap** bitmaps[] = {&m_pCurrentLocationBmp,         &m_pStoreFrontBmp,
-                          &m_pBrowerButtonNormalBmp,      &m_pBrowerButtonPressedBmp,
-                          &m_pLandingPageButtonNormalBmp, &m_pLandingPageButtonPressedBmp,
-                          &m_pBannerFailurePortraitBmp,   &m_pBannerFailureLandscapeBmp};
-    for (Bitmap** ppBitmap : bitmaps) {
-        delete *ppBitmap;
-        *ppBitmap = nullptr;
+    boost::scoped_ptr<Bitmap>* bitmaps[] = {&m_pCurrentLocationBmp,         &m_pStoreFrontBmp,
+                                            &m_pBrowerButtonNormalBmp,      &m_pBrowerButtonPressedBmp,
+                                            &m_pLandingPageButtonNormalBmp, &m_pLandingPageButtonPressedBmp,
+                                            &m_pBannerFailurePortraitBmp,   &m_pBannerFailureLandscapeBmp};
+    for (boost::scoped_ptr<Bitmap>* pBitmap : bitmaps) {
+        pBitmap->reset();
     }
 }
 

@@ -62,8 +62,8 @@ std::unique_ptr<Bitmap> MakeBlankBitmap(int width, int height)
 
 bool QEXService::InitTimer()
 {
-    m_pTimer = new (std::nothrow) Runtime::Timer();
-    if (m_pTimer == nullptr) {
+    m_pTimer.reset(new (std::nothrow) Runtime::Timer());
+    if (!m_pTimer) {
         AppLog("m_pTimer->Construct() is failed by %s\n", GetErrorMessage(E_OUT_OF_MEMORY));
         return false;
     }
@@ -81,7 +81,7 @@ bool QEXService::InitTimer()
 
 bool QEXService::StartTimer()
 {
-    if (m_pTimer == nullptr) {
+    if (!m_pTimer) {
         return false;
     }
     if (m_adTimerValueInPersistenceMode == -1 || m_adTimerValueInPersistenceMode > 0) {
@@ -95,7 +95,7 @@ bool QEXService::StartTimer()
 
 bool QEXService::StopTimer()
 {
-    return m_pTimer != nullptr && m_pTimer->Cancel() == E_SUCCESS;
+    return m_pTimer && m_pTimer->Cancel() == E_SUCCESS;
 }
 
 void QEXService::RestartTimer()
@@ -113,7 +113,11 @@ void QEXService::OnTimerExpired(Runtime::Timer&)
         double longitude = 0;
         String keyword;
         if (m_pAdLocListener != nullptr) {
+            const AliveCheck alive(*this);
             m_pAdLocListener->OnAdLocationRequested(latitude, longitude, keyword);
+            if (!alive.IsAlive()) {
+                return;  // the host released the service; its timer went with it
+            }
         }
         if (latitude == 0 && longitude == 0) {
             SendInternallyEndUserCheckinRequest(m_currentLocation.GetLatitude(), m_currentLocation.GetLongitude(),
@@ -138,6 +142,10 @@ void QEXService::SendEndUserCheckinRequest(double latitude, double longitude, St
     const std::string keywordUtf8 = StringToUTF8(keyword);
     m_appLocation.Set(latitude, longitude, 0);
     m_bUseAppLocation = true;
+    if (configFlag) {
+        HoldCheckinForConfiguration(keywordUtf8, latitude, longitude);
+        return;
+    }
     if (m_adTimerValueInPersistenceMode != 0) {
         // The next timed check-in comes a full interval after this one.
         StopTimer();
@@ -173,7 +181,7 @@ void QEXService::SetPersistenceModeTimer(int valueInMilliSeconds)
     const int bounded = std::min(std::max(valueInMilliSeconds, MIN_TIMER_INTERVAL_MS), MAX_PERSISTENCE_INTERVAL_MS);
     StopTimer();
     m_adTimerValueInPersistenceMode = bounded;
-    if (m_pTimer != nullptr) {
+    if (m_pTimer) {
         m_pTimer->Start(bounded);
     }
 }
@@ -191,19 +199,61 @@ void QEXService::SendInternallyEndUserCheckinRequest(double latitude, double lon
     }
     m_currentLocation.Set(latitude, longitude, 0);
     m_bUseAppLocation = false;
+    if (configFlag) {
+        HoldCheckinForConfiguration(keyword, latitude, longitude);
+        return;
+    }
     m_EUCheckinReq->SetEndUserCheckinRequest(keyword, latitude, longitude);
     m_pRequestHandler->SendRequest(keyword, latitude, longitude, m_partnerName, m_pDeviceSerialNumber,
                                    enRequestType[0]);
+}
+
+void QEXService::HoldCheckinForConfiguration(const std::string& keyword, double latitude, double longitude)
+{
+    // The request handler runs one request at a time: a check-in now would
+    // cancel the configuration request, and the server's interval would
+    // never arrive. The first check-in after its answer carries this instead.
+    AppLog("The configuration request is still out; its answer brings the check-in.");
+    m_EUCheckinReq->SetEndUserCheckinRequest(keyword, latitude, longitude);
 }
 
 // ---- Showing an answer ---------------------------------------------------
 
 void QEXService::HandleEnduserCheckinResponse()
 {
-    PaintCurrentAd(PaintCause::Answer);
+    if (m_pEUCheckinRes == nullptr) {
+        return;
+    }
+    if (configFlag) {
+        // Check-ins wait while the configuration request is out, so this is
+        // its answer, and from now on check-ins go out.
+        configFlag = false;
+        const EAdType answer = m_pEUCheckinRes->m_responseType;
+        if (answer == config || answer == error) {
+            // The first check-in, with the latest position and keyword. A
+            // later configuration answer only resets the interval (the timer
+            // brings the next check-in), so a server that keeps answering
+            // with its configuration cannot make the library ask without pause.
+            m_bShowBrowserButton = false;
+            if (m_EUCheckinReq != nullptr) {
+                SendInternallyEndUserCheckinRequest(m_EUCheckinReq->m_reqLatitude, m_EUCheckinReq->m_reqLongitude,
+                                                    m_EUCheckinReq->m_keyword);
+            }
+            return;
+        }
+    }
+    PaintCurrentAd();
 }
 
-void QEXService::PaintCurrentAd(PaintCause cause)
+void QEXService::HandleEnduserCheckinFailure()
+{
+    if (configFlag) {
+        // No configuration comes; the timer brings the first check-in.
+        configFlag = false;
+    }
+}
+
+void QEXService::PaintCurrentAd()
 {
     if (m_pEUCheckinRes == nullptr) {
         return;
@@ -255,23 +305,9 @@ void QEXService::PaintCurrentAd(PaintCause cause)
         m_bShowBrowserButton = true;
         ad.m_bNewAd = false;
         StartBannerPictureDownload(ad.m_imageAdImageURL);
-    } else if ((ad.m_responseType == config || ad.m_responseType == error) && configFlag &&
-               cause == PaintCause::Answer) {
-        // Only the answer to the configuration request starts the cycle; a
-        // later configuration answer just resets the interval (the timer
-        // brings the next check-in), so a server that keeps answering with
-        // its configuration cannot make the library ask without pause. A
-        // form switch during the wait must not start it either: its check-in
-        // would replace the configuration request still in flight.
-        configFlag = false;
-        if (m_EUCheckinReq != nullptr) {
-            SendInternallyEndUserCheckinRequest(m_EUCheckinReq->m_reqLatitude, m_EUCheckinReq->m_reqLongitude,
-                                                m_EUCheckinReq->m_keyword);
-        }
-        m_bShowBrowserButton = false;
     }
-    // Anything else (a later error answer, a Halvex ad without banner
-    // picture, an image ad already taken up) keeps the previous ad.
+    // Anything else (an error or configuration answer, a Halvex ad without
+    // banner picture, an image ad already taken up) keeps the previous ad.
 
     if (m_bShowBrowserButton && m_pBannerBrowserButton != nullptr && m_pBannerAdPanel != nullptr) {
         if (m_pBannerAdPanel->GetSize().width <= PORTRAIT_PANEL_MAX_WIDTH) {
@@ -286,11 +322,11 @@ void QEXService::PaintCurrentAd(PaintCause cause)
         Bitmap* pNormal = nullptr;
         Bitmap* pPressed = nullptr;
         if (ad.m_responseType == halvex) {
-            pNormal = m_pLandingPageButtonNormalBmp;
-            pPressed = m_pLandingPageButtonPressedBmp;
+            pNormal = m_pLandingPageButtonNormalBmp.get();
+            pPressed = m_pLandingPageButtonPressedBmp.get();
         } else if (ad.m_responseType == text || ad.m_responseType == image) {
-            pNormal = m_pBrowerButtonNormalBmp;
-            pPressed = m_pBrowerButtonPressedBmp;
+            pNormal = m_pBrowerButtonNormalBmp.get();
+            pPressed = m_pBrowerButtonPressedBmp.get();
         }
         if (pNormal != nullptr) {
             m_pBannerBrowserButton->SetNormalBackgroundBitmap(*pNormal);
@@ -313,8 +349,8 @@ void QEXService::StartBannerPictureDownload(const std::string& address)
     // A new decoder per picture: deleting the previous one cancels a download
     // that is still running, so an older picture cannot arrive after a newer.
     CancelBannerPictureDownload();
-    m_pImageDecoder = new (std::nothrow) Osp::Media::Image();
-    if (m_pImageDecoder == nullptr || IsFailed(m_pImageDecoder->Construct())) {
+    m_pImageDecoder.reset(new (std::nothrow) Osp::Media::Image());
+    if (!m_pImageDecoder || IsFailed(m_pImageDecoder->Construct())) {
         AppLogException("Image decoder construction failed.");
         return;
     }
@@ -328,8 +364,7 @@ void QEXService::StartBannerPictureDownload(const std::string& address)
 
 void QEXService::CancelBannerPictureDownload()
 {
-    delete m_pImageDecoder;
-    m_pImageDecoder = nullptr;
+    m_pImageDecoder.reset();
 }
 
 // ---- Reports -------------------------------------------------------------

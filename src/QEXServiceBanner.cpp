@@ -1,15 +1,18 @@
 // The ad banner on host forms: building it, following the host's form and
 // the device's orientation, touches, and the downloaded banner picture.
 
+#include <memory>
 #include <new>
 
 #include "QEXAdPref.h"
 #include "QEXRequest.h"
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "vuna/app/Application.h"
 #include "vuna/base/Log.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
 
 using namespace Osp::Base;
@@ -30,19 +33,57 @@ bool IsLandscapeCornerSet(int x, int y)
     return x >= 0 || y >= 0;
 }
 
+// A banner label with empty text, or the construction's failure.
+result MakeLabel(const Rectangle& bounds, std::unique_ptr<Label>& pLabel)
+{
+    pLabel.reset(new (std::nothrow) Label());
+    return pLabel ? pLabel->Construct(bounds, L"") : E_FAILURE;
+}
+
+// Puts the control on the form, which owns it from then on (added observes
+// it). A control the form refuses is deleted.
+template <typename ControlType>
+result AddToForm(Form& form, std::unique_ptr<ControlType>& pControl, ControlType*& added, const char* what)
+{
+    const result r = form.AddControl(*pControl);
+    if (IsFailed(r)) {
+        AppLogException("The form refused the banner's %s: %s", what, GetErrorMessage(r));
+        pControl.reset();
+        return r;
+    }
+    added = pControl.release();
+    return r;
+}
+
+// Whether pControl is (still) one of container's children.
+bool HasChild(const Container& container, const Control* pControl)
+{
+    for (int i = 0; i < container.GetControlCount(); ++i) {
+        if (container.GetControl(i) == pControl) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanner, result& lastResult)
+result QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanner)
 {
-    Label* pPanel = new (std::nothrow) Label();
-    lastResult =
-        pPanel != nullptr
-            ? pPanel->Construct(Rectangle(corner.x, corner.y, MaxBannerWidthPortrait, MaxBannerHeightPortrait), L"")
-            : E_FAILURE;
-    if (IsFailed(lastResult)) {
-        delete pPanel;
+    try {
+        m_bannerRegistrations.push_back(BannerRegistration());
+    } catch (const std::bad_alloc&) {
         AppLogException("Ad Banner construction failed\n ");
-        return false;
+        return E_OUT_OF_MEMORY;
+    }
+    BannerRegistration& banner = m_bannerRegistrations.back();
+    banner.pForm = pForm;
+
+    std::unique_ptr<Label> pPanel;
+    result r = MakeLabel(Rectangle(corner.x, corner.y, MaxBannerWidthPortrait, MaxBannerHeightPortrait), pPanel);
+    if (IsFailed(r)) {
+        AppLogException("Ad Banner construction failed\n ");
+        return r;
     }
     if (!isFirstBanner) {
         pPanel->SetTextConfig(0, LABEL_TEXT_STYLE_NORMAL);
@@ -50,58 +91,104 @@ bool QEXService::BuildBanner(Form* pForm, const Point& corner, bool isFirstBanne
     pPanel->SetBackgroundColor(BANNER_BACKGROUND);
     pPanel->SetName(L"MainBannerControl");
     pPanel->AddTouchEventListener(*this);
-    pForm->AddControl(*pPanel);
+    r = AddToForm(*pForm, pPanel, banner.pPanel, "panel");
+    if (IsFailed(r)) {
+        return r;
+    }
 
-    Label* pContent = new (std::nothrow) Label();
-    lastResult = pContent != nullptr ? pContent->Construct(Rectangle(corner.x + BannerImageStartLocationPortraitX,
-                                                                     corner.y + BannerImageStartLocationPortraitY,
-                                                                     MaxBannerImageWidth, MaxBannerImageHeight),
-                                                           L"")
-                                     : E_FAILURE;
-    if (IsFailed(lastResult)) {
-        delete pContent;
+    std::unique_ptr<Label> pContent;
+    r = MakeLabel(Rectangle(corner.x + BannerImageStartLocationPortraitX, corner.y + BannerImageStartLocationPortraitY,
+                            MaxBannerImageWidth, MaxBannerImageHeight),
+                  pContent);
+    if (IsFailed(r)) {
         AppLogException("Ad Banner construction failed\n ");
-        return false;
+        return r;
     }
     pContent->SetBackgroundColor(BANNER_BACKGROUND);
     pContent->SetName(L"BannerImageControl");
     pContent->AddTouchEventListener(*this);
-    pForm->AddControl(*pContent);
-
-    Button* pButton = new (std::nothrow) Button();
-    if (pButton == nullptr) {
-        lastResult = E_FAILURE;
-        AppLogException("Ad Banner Browser Button construction failed\n ");
-        return false;
+    r = AddToForm(*pForm, pContent, banner.pContent, "content label");
+    if (IsFailed(r)) {
+        return r;
     }
-    lastResult = pButton->Construct(Rectangle(HIDDEN_BUTTON_POSITION, HIDDEN_BUTTON_POSITION,
-                                              MaxBannerButtonWidthPortrait, MaxBannerButtonHeightPortrait),
-                                    L"");
-    if (IsFailed(lastResult)) {
-        delete pButton;
+
+    std::unique_ptr<Button> pButton(new (std::nothrow) Button());
+    if (!pButton) {
         AppLogException("Ad Banner Browser Button construction failed\n ");
-        return false;
+        return E_FAILURE;
+    }
+    r = pButton->Construct(Rectangle(HIDDEN_BUTTON_POSITION, HIDDEN_BUTTON_POSITION, MaxBannerButtonWidthPortrait,
+                                     MaxBannerButtonHeightPortrait),
+                           L"");
+    if (IsFailed(r)) {
+        AppLogException("Ad Banner Browser Button construction failed\n ");
+        return r;
     }
     pButton->SetName(L"BannerButtonControl");
     pButton->SetActionId(AD_BANNER_BROWSER_BUTTON);
     pButton->SetEnabled(true);
     pButton->AddActionEventListener(*this);
     if (isFirstBanner) {
-        if (m_pBrowerButtonNormalBmp != nullptr) {
+        if (m_pBrowerButtonNormalBmp) {
             pButton->SetNormalBackgroundBitmap(*m_pBrowerButtonNormalBmp);
         }
-        if (m_pBrowerButtonPressedBmp != nullptr) {
+        if (m_pBrowerButtonPressedBmp) {
             pButton->SetPressedBackgroundBitmap(*m_pBrowerButtonPressedBmp);
         }
     }
-    lastResult = pForm->AddControl(*pButton);
+    r = AddToForm(*pForm, pButton, banner.pButton, "button");
+    if (IsFailed(r)) {
+        return r;
+    }
 
     if (isFirstBanner) {
-        m_pBannerAdPanel = pPanel;
-        m_pBannerAdImageLabel = pContent;
-        m_pBannerBrowserButton = pButton;
+        m_pBannerAdPanel = banner.pPanel;
+        m_pBannerAdImageLabel = banner.pContent;
+        m_pBannerBrowserButton = banner.pButton;
     }
-    return true;
+    return r;
+}
+
+void QEXService::FollowOrientation(Form& form)
+{
+    if (IsFailed(form.AddOrientationEventListener(*this))) {
+        AppLogException("The banner will not follow the device's turns on this form.");
+        return;
+    }
+    // The banner just built on this form is the last one recorded.
+    for (auto it = m_bannerRegistrations.rbegin(); it != m_bannerRegistrations.rend(); ++it) {
+        if (it->pForm == &form) {
+            it->followsOrientation = true;
+            return;
+        }
+    }
+}
+
+void QEXService::UnregisterBanners()
+{
+    // Forms leave the app's frame only by being deleted, with their
+    // controls; when the app has ended, its frame and forms are gone. A
+    // control leaves its form the same way.
+    Osp::App::Application* pApp = Osp::App::Application::GetInstance();
+    const Frame* pFrame = pApp != nullptr ? pApp->GetAppFrame() : nullptr;
+    for (const BannerRegistration& banner : m_bannerRegistrations) {
+        if (pFrame == nullptr || !HasChild(*pFrame, banner.pForm)) {
+            continue;
+        }
+        if (banner.followsOrientation) {
+            banner.pForm->RemoveOrientationEventListener(*this);
+        }
+        if (HasChild(*banner.pForm, banner.pPanel)) {
+            banner.pPanel->RemoveTouchEventListener(*this);
+        }
+        if (HasChild(*banner.pForm, banner.pContent)) {
+            banner.pContent->RemoveTouchEventListener(*this);
+        }
+        if (HasChild(*banner.pForm, banner.pButton)) {
+            banner.pButton->RemoveActionEventListener(*this);
+        }
+    }
+    m_bannerRegistrations.clear();
 }
 
 bool QEXService::AddFormForAdBanner(Form* pForm)
@@ -109,13 +196,12 @@ bool QEXService::AddFormForAdBanner(Form* pForm)
     if (pForm == nullptr) {
         return false;
     }
-    result r = E_SUCCESS;
-    if (!BuildBanner(pForm, Point(m_AdBannerX, m_AdBannerY), false, r)) {
+    if (IsFailed(BuildBanner(pForm, Point(m_AdBannerX, m_AdBannerY), false))) {
         return false;
     }
     m_bShowBrowserButton = false;
     if (IsLandscapeCornerSet(m_AdBannerLandscapeX, m_AdBannerLandscapeY)) {
-        pForm->AddOrientationEventListener(*this);
+        FollowOrientation(*pForm);
     }
     return true;
 }
@@ -132,7 +218,9 @@ bool QEXService::SwitchForm(Form* pForm)
     if (m_pEUCheckinRes != nullptr) {
         m_pEUCheckinRes->m_bNewAd = true;
     }
-    PaintCurrentAd(PaintCause::FormSwitch);
+    // Only the current ad is painted: a form switch is no answer, so during
+    // the configuration wait it starts nothing.
+    PaintCurrentAd();
     return true;
 }
 
@@ -229,7 +317,12 @@ void QEXService::OnImageDecodeUrlReceived(Osp::Media::RequestId, Bitmap* pBitmap
     m_pBannerAdImageLabel->SetBackgroundBitmap(*pBitmap);  // the label keeps a copy
     m_pBannerAdImageLabel->RequestRedraw(true);
     if (m_pAppForm != nullptr) {
+        // Drawing runs the host form's own drawing, which may release the service.
+        const AliveCheck alive(*this);
         m_pAppForm->Draw();
+        if (!alive.IsAlive()) {
+            return;
+        }
         m_pAppForm->Show();
     }
 }

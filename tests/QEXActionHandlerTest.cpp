@@ -55,8 +55,8 @@ protected:
 
     void Report(const std::string& action, const std::string& campaign)
     {
-        m_handler->SendRequest("enduseractions", "39.9515", "-75.1605", 1, campaign, "sf-1", STAMP, action, "device-1",
-                               "partner", 40.5, -75.25);
+        m_handler->SendRequest("enduseractions", "39951500", "-75160500", 1, campaign, "sf-1", STAMP, action,
+                               "device-1", "partner", 40.5, -75.25);
     }
     // The address the handler's session was built for, "" without a session.
     std::string SessionAddress() const
@@ -80,14 +80,14 @@ TEST_F(QEXActionHandlerTest, ReportsCarryTheirValuesAndTheRecordsAccount)
 {
     Report("LANDINGPAGE", "42");
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ("/rest/ad/xml?a=enduseractions&lon=-75.1605&lat=39.9515&actioncount=1&cid=42&sid=sf-1"
+    EXPECT_EQ("/rest/ad/xml?a=enduseractions&lon=-75160500&lat=39951500&actioncount=1&cid=42&sid=sf-1"
               "&tim=2011.04.03.17.08.52&typ=LANDINGPAGE&prm=here&deviceSerialNum=device-1&clientName=acme"
               "&clientPassword=s3cret&partnerName=partner&lat_req=40.500000&lon_req=-75.250000",
               Targets("enduseractions").back());
 
-    m_handler->SendImpressionResponse("39.9515", "-75.1605", 1, "42", STAMP, "device-1", "partner", 40.5, -75.25);
+    m_handler->SendImpressionResponse("39951500", "-75160500", 1, "42", STAMP, "device-1", "partner", 40.5, -75.25);
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ("/rest/ad/xml?a=enduseractions&lon=-75.1605&lat=39.9515&actioncount=1&cid=42"
+    EXPECT_EQ("/rest/ad/xml?a=enduseractions&lon=-75160500&lat=39951500&actioncount=1&cid=42"
               "&tim=2011.04.03.17.08.52&typ=IMPRESSION&prm=here&deviceSerialNum=device-1&clientName=acme"
               "&clientPassword=s3cret&partnerName=partner&lat_req=40.500000&lon_req=-75.250000",
               Targets("enduseractions").back());

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +299,51 @@ TEST_F(QEXHttpEngineTest, DestroyingTheEngineWhileARequestRunsIsSafe)
     ASSERT_TRUE(RunUntil([&held] { return held[0]->IsPeerClosed(); }));
     held[0]->Respond(200, "nobody listens");
     TavroTest::DrainEventLoop();
+}
+
+// An engine whose owner drops it while it hears from its transaction, as a
+// service released during an answer would. To see whether anything is still
+// sent its way afterwards, a stand-in of the same type takes its place.
+class DroppedEngine : public QEXHttpEngine {
+public:
+    explicit DroppedEngine(Events* pEvents, bool standIn = false) : m_pEvents(pEvents), m_standIn(standIn) {}
+
+    void TransactionDataReceived(Transaction*, const std::string&) override
+    {
+        m_pEvents->push_back(m_standIn ? "data after the drop" : "data");
+        if (!m_standIn) {
+            Events* pEvents = m_pEvents;
+            void* self = this;
+            this->~DroppedEngine();
+            new (self) DroppedEngine(pEvents, true);
+        }
+    }
+    void TransactionCompleted(Transaction*) override
+    {
+        m_pEvents->push_back(m_standIn ? "completed after the drop" : "completed");
+    }
+    void TransactionFailed(Transaction*, const std::string&) override
+    {
+        m_pEvents->push_back(m_standIn ? "failed after the drop" : "failed");
+    }
+
+private:
+    Events* m_pEvents;
+    bool m_standIn;
+};
+
+TEST_F(QEXHttpEngineTest, NothingReachesAnEngineDroppedDuringANotification)
+{
+    Events events;
+    alignas(DroppedEngine) unsigned char storage[sizeof(DroppedEngine)];
+    DroppedEngine* pEngine = new (storage) DroppedEngine(&events);
+    pEngine->SendAdRequestHighRes(KEYWORD, 40.5, -75.25, PARTNER, SERIAL, CHECKIN, CLIENT, PASSWORD,
+                                  m_server->GetAddress());
+
+    ASSERT_TRUE(RunUntil([&events] { return !events.empty(); }));
+    TavroTest::DrainEventLoop();
+    EXPECT_EQ(Events{"data"}, events);
+    std::launder(reinterpret_cast<DroppedEngine*>(storage))->~DroppedEngine();
 }
 
 struct MisbehaviourCase {

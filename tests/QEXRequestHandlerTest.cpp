@@ -157,8 +157,8 @@ struct HalvexAnswer {
         {"addr1", "1200 Market St"},  {"addr2", "Suite 4"},
         {"addrcity", "Philadelphia"}, {"addrstate", "PA"},
         {"addrzip", "19107"},         {"countrycode", "US"},
-        {"phone", "+12155550134"},    {"latitude", "39.951500"},
-        {"longitude", "-75.160500"},
+        {"phone", "+12155550134"},    {"latitude", "39951500"},
+        {"longitude", "-75160500"},
     };
     std::vector<std::pair<std::string, std::string>> images;  // type text, Base64 data
     std::vector<std::pair<std::string, std::string>> actions = {
@@ -223,8 +223,8 @@ Fields HalvexStored()
         {"m_addressZip", "19107"},
         {"m_addressCountryCode", "US"},
         {"m_addressPhone", "+12155550134"},
-        {"m_latitude", "39.951500"},
-        {"m_longitude", "-75.160500"},
+        {"m_latitude", "39951500"},
+        {"m_longitude", "-75160500"},
         {"m_AdWebURL", "http://coffee.example.com/"},
         {"m_AdWapURL", ""},
         {"m_bIsUsingWAPUrl", "false"},
@@ -915,8 +915,8 @@ TEST_F(QEXRequestHandlerAdServerTest, TheReferenceServersAnswersFillTheRecord)
     EXPECT_EQ("sf-phl-01", ad.m_storeFrontId);
     EXPECT_EQ("PHILLY-LATTE", ad.m_couponCode);
     EXPECT_EQ("1200 Market St, Suite 4\nPhiladelphia, PA, 19107", ad.GetAddress());
-    EXPECT_EQ("39.951500", ad.m_latitude);
-    EXPECT_EQ("-75.160500", ad.m_longitude);
+    EXPECT_EQ("39951500", ad.m_latitude);
+    EXPECT_EQ("-75160500", ad.m_longitude);
     EXPECT_EQ("http://wap.coffee.example.com/m", ad.m_AdWapURL);
     EXPECT_TRUE(ad.m_bIsUsingWAPUrl);
     EXPECT_EQ("+12155550134", ad.m_actionTypePhoneCall);

@@ -2,6 +2,8 @@
 // rotation interval the server sets, the host's position answers, expiries
 // while the banner is out of sight, and persistence mode.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,96 @@ TEST_F(QEXServiceAdCycleTest, ConfigurationFailureStillStartsCycle)
         Settle();
         ExpectCheckinAfter(60000);
         RestartDevice();
+    }
+}
+
+// While the configuration request is out, a check-in sends nothing of its
+// own (it would cancel the configuration request): the configuration's
+// answer brings exactly one check-in, with the latest position and keyword,
+// and the server's interval governs every later one.
+TEST_F(QEXServiceAdCycleTest, CheckinsDuringTheConfigurationWaitWaitForItsAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> duringWait;
+        const char* firstCheckin;
+    };
+    const Case cases[] = {
+        {"host check-ins",
+         [] {
+             Service()->SendEndUserCheckinRequest(40.5, -74.5, L"tea");
+             Service()->SendEndUserCheckinRequest(41.5, -73.5, L"juice");
+         },
+         "41.500000,-73.500000 juice"},
+        {"timed check-in in persistence mode",
+         [this] {
+             m_listener.answers = {{42.5, -72.5, L"soup"}};
+             Service()->SetPersistenceModeTimer(15000);
+             Pass(15000);
+             EXPECT_EQ(1u, m_listener.asked.size());
+         },
+         "42.500000,-72.500000 soup"},
+    };
+    StartDevice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->SetConfigAnswer(ScriptedAnswer::Hold());
+        const std::size_t held = m_server->GetHeld().size();
+        ASSERT_EQ(E_SUCCESS, ConstructService());
+        ASSERT_TRUE(RunUntil([&] { return m_server->GetHeld().size() == held + 1; }));
+        const std::shared_ptr<TestHttpServer::Exchange> configuration = m_server->GetHeld()[held];
+
+        c.duringWait();
+        DrainEventLoop();
+        EXPECT_EQ(0u, CheckinsSent());
+        EXPECT_FALSE(configuration->IsPeerClosed()) << "the configuration request was cancelled";
+
+        const int answers = AnswersHandled();
+        configuration->Respond(200, ConfigAnswer("20"));
+        AwaitAnswers(answers + 2);  // the configuration, then the first check-in's
+        Settle();
+        ASSERT_EQ(1u, CheckinsSent());
+        EXPECT_EQ(c.firstCheckin, Checkin(0));
+        EXPECT_EQ(20000, Service()->AD_TIMER_VALUE);
+        ExpectCheckinAfter(20000);
+        ExpectCheckinAfter(20000);
+
+        RestartDevice();
+        m_requests.uris.clear();
+        m_listener.asked.clear();
+    }
+}
+
+// A configuration request that fails, at once or on the wire, ends the wait:
+// the host's check-ins go out again.
+TEST_F(QEXServiceAdCycleTest, FailedConfigurationRequestEndsTheWait)
+{
+    const char* const HELD_BACK = "The configuration request is still out; its answer brings the check-in.";
+    struct Case {
+        const char* name;
+        std::string url;  // the test server's when empty
+        ScriptedAnswer answer;
+    };
+    const Case cases[] = {
+        {"connection reset", "", ScriptedAnswer::Drop()},
+        {"unusable server address", "no server here", ScriptedAnswer::Hold()},
+    };
+    StartDevice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        m_setup.url = c.url;
+        m_server->SetConfigAnswer(c.answer);
+        ASSERT_EQ(E_SUCCESS, ConstructService());
+        AwaitAnswers(1);
+
+        Service()->SendEndUserCheckinRequest(40.5, -74.5, L"tea");
+        EXPECT_FALSE(m_log.Has(Osp::Base::LogLevel::Info, HELD_BACK));
+        if (c.url.empty()) {
+            EXPECT_EQ(1u, CheckinsSent());
+        }
+        RestartDevice();
+        m_requests.uris.clear();
     }
 }
 

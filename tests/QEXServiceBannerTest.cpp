@@ -2,6 +2,7 @@
 // orientation, the failure picture, the button, moving to another form, and
 // what a touch on it does.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,34 @@ TEST_F(QEXServiceBannerTest, NullFormIsRefused)
     EXPECT_FALSE(Service()->AddFormForAdBanner(nullptr));
     EXPECT_FALSE(Service()->SwitchForm(nullptr));
     EXPECT_EQ(m_app.pMainForm, Service()->GetAppForm());
+}
+
+// A form that refuses controls (one not constructed yet) gets no banner:
+// nothing is left on it, AddFormForAdBanner fails, and a setup on it fails
+// with the form's result and leaves nothing running.
+TEST_F(QEXServiceBannerTest, FormThatRefusesControlsGetsNoBanner)
+{
+    StartDevice();
+    std::unique_ptr<Osp::Ui::Controls::Form> pUnbuilt(new Osp::Ui::Controls::Form());
+
+    Osp::Graphics::Point portrait = m_setup.portraitCorner;
+    Osp::Graphics::Point landscape = m_setup.landscapeCorner;
+    const result r =
+        Service()->Constructor(&m_listener, Frame(), pUnbuilt.get(), 39.9526, -75.1652, L"app42", L"client7",
+                               L"s3cret-Pass", m_server->GetAddress().c_str(), L"US", L"coffee", portrait, landscape);
+    EXPECT_EQ(E_INVALID_STATE, r);
+    EXPECT_EQ(0, pUnbuilt->GetControlCount());
+    EXPECT_TRUE(m_log.Has(LogLevel::Exception,
+                          "The form refused the banner's panel: " + std::string(GetErrorMessage(E_INVALID_STATE))));
+    Pass(600000);
+    EXPECT_EQ(0u, CheckinsSent());
+    ASSERT_TRUE(QEXService::releaseInstance());
+
+    RunService();
+    EXPECT_FALSE(Service()->AddFormForAdBanner(pUnbuilt.get()));
+    EXPECT_EQ(0, pUnbuilt->GetControlCount());
+    EXPECT_EQ(3, m_app.pMainForm->GetControlCount());
+    ExpectCheckinAfter(30000);
 }
 
 // A further form gets a banner of its own at the portrait corner, without

@@ -20,7 +20,22 @@ using Tavro::QEXService;
 
 const char* const NEEDS_FRAME_AND_FORM = "Constructor needs the application frame and a form for the banner.";
 
-class QEXServiceLifecycleTest : public ServiceTest {};
+class QEXServiceLifecycleTest : public ServiceTest {
+protected:
+    // The first ad is an image ad whose picture the server holds back; its
+    // download has started.
+    void ShowImageAdWithPictureHeld()
+    {
+        m_server->HoldPicture("/images/ad.png");
+        m_server->QueueCheckinAnswer(
+            ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
+        StartDevice();
+        ASSERT_EQ(E_SUCCESS, ConstructService());
+        AwaitAnswers(2);
+        ASSERT_TRUE(RunUntil([&] { return m_server->PictureRequests("/images/ad.png") == 1; }));
+        ASSERT_EQ(1u, m_server->GetHeld().size());
+    }
+};
 
 TEST_F(QEXServiceLifecycleTest, GetInstanceGivesOneObjectUntilReleased)
 {
@@ -205,20 +220,136 @@ TEST_F(QEXServiceLifecycleTest, ReleaseDropsConfigurationRequestAndTimer)
 // cancelled and its picture never reaches the banner.
 TEST_F(QEXServiceLifecycleTest, ReleaseCancelsPictureDownload)
 {
-    m_server->HoldPicture("/images/ad.png");
-    m_server->QueueCheckinAnswer(
-        ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
-    StartDevice();
-    ASSERT_EQ(E_SUCCESS, ConstructService());
-    AwaitAnswers(2);
-    ASSERT_TRUE(RunUntil([&] { return m_server->PictureRequests("/images/ad.png") == 1; }));
-    ASSERT_EQ(1u, m_server->GetHeld().size());
+    ASSERT_NO_FATAL_FAILURE(ShowImageAdWithPictureHeld());
 
     ASSERT_TRUE(QEXService::releaseInstance());
     EXPECT_TRUE(RunUntil([&] { return m_server->GetHeld()[0]->IsPeerClosed(); }));
     m_server->GetHeld()[0]->Respond(200, ReadPicture("image-ad.png"));
     DrainEventLoop();
     EXPECT_EQ(nullptr, Content(m_app.pMainForm)->GetBackgroundBitmap());
+}
+
+// The host ends the service while its forms stay on screen: teardown has
+// taken back every registration the service made, so taps on any banner and
+// turns of the device reach nothing (under AddressSanitizer a stray one shows
+// as a use after free) and send nothing. The banner controls stay on their
+// forms.
+TEST_F(QEXServiceLifecycleTest, NothingReachesAReleasedService)
+{
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(TextAd("Hello", "http://ads.test/hello")));
+    StartAdCycle();
+    ASSERT_TRUE(Service()->AddFormForAdBanner(m_app.pSecondForm));
+    ASSERT_TRUE(Service()->SwitchForm(m_app.pSecondForm));
+    ASSERT_TRUE(Service()->SwitchForm(m_app.pMainForm));
+    Settle();
+    // Bound while the service lives; afterwards only their addresses are used.
+    Osp::Ui::ITouchEventListener& touch = *Service();
+    Osp::Ui::IActionEventListener& action = *Service();
+    Osp::Ui::IOrientationEventListener& turns = *Service();
+
+    // A tap on the text ad's banner opens it: the taps below would do something.
+    const auto centre = [](const Osp::Ui::Control& control) {
+        const Osp::Graphics::Rectangle r = control.GetAbsoluteBounds();
+        return Osp::Graphics::Point(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    Frame()->Tap(centre(*Content(m_app.pMainForm)));
+    ASSERT_EQ(1u, m_appControls.starts.size());
+
+    ASSERT_TRUE(QEXService::releaseInstance());
+    const std::size_t requests = m_requests.uris.size();
+    for (HostForm* pForm : {m_app.pMainForm, m_app.pSecondForm}) {
+        SCOPED_TRACE(Utf8(pForm->GetTitleText()));
+        ASSERT_EQ(E_SUCCESS, Frame()->SetCurrentForm(*pForm));
+        ASSERT_NE(nullptr, Panel(pForm));
+        const Osp::Graphics::Rectangle panel = Panel(pForm)->GetAbsoluteBounds();
+        Frame()->Tap(Osp::Graphics::Point(panel.x + 2, panel.y + 2));
+        Frame()->Tap(centre(*Content(pForm)));
+        Frame()->Tap(centre(*BannerButton(pForm)));
+        Frame()->SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
+        Frame()->SetOrientation(Osp::Ui::ORIENTATION_PORTRAIT);
+        DrainEventLoop();
+
+        EXPECT_EQ(E_OBJ_NOT_FOUND, pForm->RemoveOrientationEventListener(turns));
+        EXPECT_EQ(E_OBJ_NOT_FOUND, Panel(pForm)->RemoveTouchEventListener(touch));
+        EXPECT_EQ(E_OBJ_NOT_FOUND, Content(pForm)->RemoveTouchEventListener(touch));
+        EXPECT_EQ(E_OBJ_NOT_FOUND, BannerButton(pForm)->RemoveActionEventListener(action));
+    }
+    Pass(600000);
+    EXPECT_EQ(1u, m_appControls.starts.size());
+    EXPECT_EQ(requests, m_requests.uris.size());
+}
+
+// The app has ended (its frame and forms are gone) before the host releases
+// the service: teardown touches none of them.
+TEST_F(QEXServiceLifecycleTest, ReleaseAfterTheAppHasEnded)
+{
+    StartAdCycle();
+    ASSERT_TRUE(Service()->AddFormForAdBanner(m_app.pSecondForm));
+    Osp::App::Application::Finish(m_app);
+    EXPECT_TRUE(QEXService::releaseInstance());
+    Pass(600000);
+    EXPECT_EQ(1u, CheckinsSent());
+}
+
+// The host may release the service inside its answer to a position request:
+// the service then neither checks in nor re-arms its timer.
+TEST_F(QEXServiceLifecycleTest, HostMayReleaseTheServiceInsideThePositionRequest)
+{
+    m_listener.answers = {{40.0, -75.0, L"bike"}};
+    StartAdCycle();
+    const std::size_t requests = m_requests.uris.size();
+    int released = 0;
+    m_listener.inside = [&released] { released += QEXService::releaseInstance() ? 1 : 0; };
+
+    Pass(30000);
+    ASSERT_EQ(1u, m_listener.asked.size());
+    EXPECT_EQ(1, released);
+    EXPECT_EQ(requests, m_requests.uris.size());
+    EXPECT_FALSE(m_log.Has(LogLevel::Info, "m_pTimer->Start is failed\n"));
+    Pass(600000);
+    EXPECT_EQ(1u, m_listener.asked.size());
+    EXPECT_EQ(requests, m_requests.uris.size());
+}
+
+// The host's form draws itself when the banner picture arrives, and may
+// release the service while it does: the service stops there.
+TEST_F(QEXServiceLifecycleTest, HostMayReleaseTheServiceWhileItsFormDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowImageAdWithPictureHeld());
+    DrainEventLoop();
+
+    int released = 0;
+    m_app.pMainForm->onDraw = [&released] { released += QEXService::releaseInstance() ? 1 : 0; };
+    m_server->GetHeld()[0]->Respond(200, ReadPicture("image-ad.png"));
+    EXPECT_TRUE(RunUntil([&released] { return released == 1; }));
+    DrainEventLoop();
+    EXPECT_EQ("image-ad.png", Identify(Content(m_app.pMainForm)->GetBackgroundBitmap()));
+    m_app.pMainForm->onDraw = nullptr;
+}
+
+// Setup is taken once: a second Constructor is refused and changes nothing:
+// no second configuration request, banner or timer.
+TEST_F(QEXServiceLifecycleTest, SecondConstructorIsRefused)
+{
+    StartAdCycle();
+    ASSERT_EQ(1u, CheckinsSent());
+
+    const result r = Service()->Constructor(&m_listener, Frame(), m_app.pSecondForm, 1, 2, L"app43", L"client8",
+                                            L"other", m_server->GetAddress().c_str(), L"CA", L"tea",
+                                            Osp::Graphics::Point(0, 400), Osp::Graphics::Point(0, 100));
+    EXPECT_EQ(E_INVALID_STATE, r);
+    EXPECT_EQ(1u, Sent("sdkconfigxml").size());
+    EXPECT_EQ(0, m_app.pSecondForm->GetControlCount());
+    EXPECT_EQ(m_app.pMainForm, Service()->GetAppForm());
+    EXPECT_EQ("coffee", Service()->m_EUCheckinReq->m_keyword);
+    EXPECT_EQ("client7", Service()->m_EUCheckinReq->m_clientName);
+
+    // One timer: one check-in per period, and none once released.
+    ExpectCheckinAfter(30000);
+    ExpectCheckinAfter(30000);
+    ASSERT_TRUE(QEXService::releaseInstance());
+    Pass(600000);
+    EXPECT_EQ(3u, CheckinsSent());
 }
 
 // The screen profile follows the height of the frame's canvas when the

@@ -75,8 +75,8 @@ inline std::string ImageAd(const std::string& pictureUrl, const std::string& alt
 struct HalvexAdContent {
     std::string campaignId = "1001";
     std::string storeFrontId = "2001";
-    std::string latitude = "39.9526";
-    std::string longitude = "-75.1652";
+    std::string latitude = "39952600";  // millionths of a degree
+    std::string longitude = "-75165200";
     std::string expiryDate = "2030.12.31.23.59.59";
     std::string phone = "+1 (215) 555-0100";
     std::string bannerPng;  // PNG bytes; empty gives an ad without banner picture

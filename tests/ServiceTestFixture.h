@@ -142,6 +142,21 @@ inline std::string Param(const std::string& url, const std::string& name)
     return "";
 }
 
+// A host form; a test may run something inside its drawing, as a host's own
+// OnDraw would.
+class HostForm : public Osp::Ui::Controls::Form {
+public:
+    result OnDraw() override
+    {
+        if (onDraw) {
+            onDraw();
+        }
+        return E_SUCCESS;
+    }
+
+    std::function<void()> onDraw;
+};
+
 // The host: one frame and three forms. The main and second forms carry the
 // banner; the plain form has none (the host's other screens).
 class ServiceTestApp : public Osp::App::Application {
@@ -166,14 +181,14 @@ public:
 
     Osp::Ui::Controls::ScreenProfile profile = Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
     Osp::Ui::Orientation orientation = Osp::Ui::ORIENTATION_PORTRAIT;
-    Osp::Ui::Controls::Form* pMainForm = nullptr;    // owned by the frame
-    Osp::Ui::Controls::Form* pSecondForm = nullptr;  // owned by the frame
-    Osp::Ui::Controls::Form* pPlainForm = nullptr;   // owned by the frame
+    HostForm* pMainForm = nullptr;    // owned by the frame
+    HostForm* pSecondForm = nullptr;  // owned by the frame
+    HostForm* pPlainForm = nullptr;   // owned by the frame
 
 private:
-    static Osp::Ui::Controls::Form* AddForm(Osp::Ui::Controls::Frame& frame, const wchar_t* title)
+    static HostForm* AddForm(Osp::Ui::Controls::Frame& frame, const wchar_t* title)
     {
-        Osp::Ui::Controls::Form* pForm = new Osp::Ui::Controls::Form();
+        HostForm* pForm = new HostForm();
         if (IsFailed(pForm->Construct(title, true, false))) {
             delete pForm;
             return nullptr;
@@ -202,10 +217,14 @@ public:
             keyword = answers.front().keyword;
             answers.pop_front();
         }
+        if (inside) {
+            inside();
+        }
     }
 
     std::deque<Answer> answers;
-    std::vector<bool> asked;  // one entry per call: whether it came blank
+    std::vector<bool> asked;       // one entry per call: whether it came blank
+    std::function<void()> inside;  // what else the host does inside the call
 };
 
 class RecordingHttpRequests : public Osp::Net::Http::IHttpRequestObserver {

@@ -9,6 +9,9 @@
 //     "fake-java: line [<line>]" instead, which stays readable on a screen;
 //     with FAKE_JAVA_SKIP_INPUT=1 the input is not read at all;
 //   - "fake-java: exit <n>" and the exit code n from FAKE_JAVA_EXIT (default 0).
+// With FAKE_JAVA_CLOSE_OUTPUT=1 it closes its standard output and error right
+// after "fake-java: ready", then reads standard input to its end and exits
+// with the number of lines it read.
 // With FAKE_JAVA_CONSOLE_CHECK=1 it only writes "console check: ok" with
 // WriteConsoleA and exits 0, or exits 1 when standard output is no console:
 // the console test uses it to find out whether a console can be had at all.
@@ -71,6 +74,23 @@ void EchoInput(bool byLine)
     }
 }
 
+// The output ends here; the input is still read.
+int CloseOutputAndCountInputLines()
+{
+    CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+    CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    int lines = 0;
+    char buffer[512];
+    DWORD read = 0;
+    while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        for (DWORD i = 0; i < read; ++i) {
+            lines += buffer[i] == '\n' ? 1 : 0;
+        }
+    }
+    return lines;
+}
+
 int CheckConsole()
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -99,6 +119,9 @@ int main(int argc, char* argv[])
         WriteBytes(STD_OUTPUT_HANDLE, std::string(kBytes, sizeof kBytes - 1));
     }
     WriteBytes(STD_OUTPUT_HANDLE, "fake-java: ready\n");
+    if (EnvironmentFlag("FAKE_JAVA_CLOSE_OUTPUT")) {
+        return CloseOutputAndCountInputLines();
+    }
     if (!EnvironmentFlag("FAKE_JAVA_SKIP_INPUT")) {
         EchoInput(EnvironmentFlag("FAKE_JAVA_LINES"));
     }

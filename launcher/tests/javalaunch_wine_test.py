@@ -59,7 +59,7 @@ class Sandbox:
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })
         for name in ("FAKE_JAVA_EXIT", "FAKE_JAVA_BINARY", "FAKE_JAVA_LINES",
-                     "FAKE_JAVA_SKIP_INPUT", "FAKE_JAVA_CONSOLE_CHECK"):
+                     "FAKE_JAVA_SKIP_INPUT", "FAKE_JAVA_CONSOLE_CHECK", "FAKE_JAVA_CLOSE_OUTPUT"):
             self.env.pop(name, None)
         self.drive_c = os.path.join(options.prefix, "drive_c")
         self.root = None
@@ -244,6 +244,59 @@ def case_unread_input(options):
                                             {"FAKE_JAVA_SKIP_INPUT": "1", "FAKE_JAVA_EXIT": "4"})
         check(output.endswith(tail), f"large unread input: output ends with {output[-300:]!r}")
         check_equal(status, 4, "exit status with large unread input")
+
+
+def wait_for_bytes(path, expected, process, timeout=RUN_TIMEOUT):
+    """Waits until the file holds expected, or the process has ended."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(path, "rb") as f:
+            if expected in f.read():
+                return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.05)
+    return False
+
+
+def case_output_closed(options):
+    """A tool that closes its output and goes on reading its input: the
+    launcher relays the input until the tool has exited, also input that
+    comes well after the output has ended, and then ends with the tool."""
+    with Sandbox(options) as box:
+        sdk = box.make_sdk("sdk")
+        project = box.make_project("proj", sdk)
+        launcher = box.install_launcher("tools")
+        env = dict(box.env, FAKE_JAVA_CLOSE_OUTPUT="1")
+        out_path = box.unix_path("closed.out")
+        with open(out_path, "wb") as out:
+            process = subprocess.Popen([options.wine, launcher, "-s", project], stdin=subprocess.PIPE,
+                                       stdout=out, stderr=subprocess.DEVNULL, env=env, cwd=box.root)
+            try:
+                check(wait_for_bytes(out_path, b"fake-java: ready\n", process),
+                      "the tool did not start")
+                process.stdin.write(b"one\n")
+                process.stdin.flush()
+                # The tool closes its output right after "ready"; this line
+                # comes long after the launcher has seen the output end.
+                time.sleep(2)
+                process.stdin.write(b"two\n")
+                process.stdin.close()
+                status = process.wait(timeout=RUN_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise Failure("the launcher did not end after the tool that had closed its output")
+        with open(out_path, "rb") as f:
+            output = f.read()
+        summary = summary_block(project, "Project type : Simulator-Debug")
+        expected = (summary
+                    + tool_arguments(sdk + "\\IDE\\jre\\bin\\java", box.windows_path("tools", "javalaunch.jar"),
+                                     project, "1")
+                    + b"fake-java: to stderr\nfake-java: ready\n"
+                    + summary)
+        check_equal(output, expected, "launcher output")
+        check_equal(status, 2, "exit status (the number of lines the tool read)")
 
 
 def case_missing_sdk(options):
@@ -443,6 +496,7 @@ CASES = {
     "build_types": case_build_types,
     "quoted_paths": case_quoted_paths,
     "unread_input": case_unread_input,
+    "output_closed": case_output_closed,
     "missing_sdk": case_missing_sdk,
     "invalid_arguments": case_invalid_arguments,
     "console": case_console,

@@ -97,9 +97,9 @@ bool StopInputThread(HANDLE thread, bool inputIsConsole)
     return false;
 }
 
+// The exit code of a process that has ended.
 DWORD ExitCodeOf(HANDLE process)
 {
-    WaitOrDie(process, INFINITE);
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process, &exitCode)) {
         ReportFatalApiError("GetExitCodeProcess");
@@ -144,6 +144,9 @@ int main(int argc, char* argv[])
     }
 
     PumpChildOutput(pipes.outputRead);
+    // The tool may close its output and still read its input: the input
+    // thread goes on relaying until the tool has exited.
+    WaitOrDie(process, INFINITE);
 
     const bool inputThreadEnded = StopInputThread(inputThread, inputRelay.inputIsConsole);
     CloseOrDie(inputThread);
@@ -155,8 +158,6 @@ int main(int argc, char* argv[])
         CloseOrDie(pipes.inputWrite);
     }
 
-    // The output pipe breaks as the tool exits, but its exit code is only
-    // certain once the process has ended.
     const DWORD exitCode = ExitCodeOf(process);
     CloseOrDie(process);
 

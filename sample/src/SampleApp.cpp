@@ -87,9 +87,14 @@ bool SampleApp::OnAppInitializing()
 
 bool SampleApp::OnAppTerminating()
 {
+    ReleaseAds();
+    return true;
+}
+
+void SampleApp::ReleaseAds()
+{
     QEXService::releaseInstance();
     m_bAdsReady = false;
-    return true;
 }
 
 Form* SampleApp::AddForm(Frame& frame, const wchar_t* resourceId)

@@ -40,6 +40,9 @@ public:
     bool Persist(double latitude, double longitude, const std::string& keyword);
     void SetPersistTimer(int milliseconds);
     bool StopPersist();
+    // The host ending its use of the library while the app runs on: the
+    // library is released, the forms stay on screen with their banners.
+    void ReleaseAds();
 
     Osp::Ui::Controls::Form* GetMainForm() const { return m_pMainForm; }
     Osp::Ui::Controls::Form* GetSecondForm() const { return m_pSecondForm; }

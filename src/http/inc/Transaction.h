@@ -68,12 +68,19 @@ private:
     boost::scoped_ptr<Impl> m_pImpl;
 };
 
-// Receiver of a transaction's notifications, all on the event thread. Order:
-// data notification(s), then TransactionCompleted; or TransactionFailed
-// alone (several times when Start finds several faults). The receiver may
-// drop its last reference to the transaction inside any of them. Nothing
-// arrives after Cancel, after the transaction is destroyed, or after its
-// connection was reset or destroyed.
+// Receiver of a transaction's notifications, all on the event thread. A
+// request that runs its course gives its data notification(s), then
+// TransactionCompleted. One that cannot be sent, is refused at submission or
+// is aborted gives TransactionFailed, and nothing after it. But a header
+// field or body that the platform rejects is reported with TransactionFailed
+// from inside Start (one per rejected part) while the request still goes
+// out, so the data and TransactionCompleted, or another TransactionFailed,
+// may follow such a failure; a receiver that takes it as the end drops its
+// last reference, and the transaction is cancelled once Start has returned.
+// The receiver may drop its last reference to the transaction inside any
+// notification. Nothing arrives after SetDelegate(nullptr), after Cancel,
+// after the transaction is destroyed, or after its connection was reset or
+// destroyed.
 class Transaction::Delegate {
 public:
     virtual void TransactionCompleted(Transaction* /*transaction*/) {}

@@ -20,6 +20,7 @@ const char* const TEXT_TYPE = "text/plain; charset=utf-8";
 const char* const AD_PATH = "/rest/ad/xml";
 const char* const IMAGES_PATH = "/images/";
 const char* const STATS_PATH = "/stats";
+const char* const OPENLS_PATH = "/openls";
 // /stats stays a bounded answer however long the server runs.
 constexpr std::int64_t STATS_REPORT_LIMIT = 1000;
 
@@ -88,7 +89,7 @@ bool ParseCount(const std::string& text, std::int64_t& value)
 
 AdService::AdService(AdStore& store, std::string serverAddress, Clock clock)
     : m_store(store), m_serverAddress(std::move(serverAddress)),
-      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), m_locations(store)
 {}
 
 void AdService::PreparePictures()
@@ -126,6 +127,24 @@ HttpAnswer AdService::Handle(std::string_view target, std::string_view host)
         std::fprintf(stderr, "adserver: request failed: %s\n", e.what());
     } catch (...) {
         std::fprintf(stderr, "adserver: request failed\n");
+    }
+    return PlainText(500, "internal server error\n");
+}
+
+bool AdService::TakesPost(std::string_view target)
+{
+    return target.substr(0, target.find('?')) == OPENLS_PATH;
+}
+
+HttpAnswer AdService::HandlePost(std::string_view target, const std::string& body)
+{
+    if (!TakesPost(target)) {
+        return PlainText(405, "only GET is served here\n");
+    }
+    try {
+        return m_locations.Handle(body);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "adserver: location request failed: %s\n", e.what());
     }
     return PlainText(500, "internal server error\n");
 }

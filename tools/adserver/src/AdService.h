@@ -2,6 +2,7 @@
 
 #include "AdStore.h"
 #include "HttpAnswer.h"
+#include "OpenLsService.h"
 #include "PictureCache.h"
 #include "QueryString.h"
 
@@ -19,6 +20,7 @@ namespace adserver {
 //   /rest/ad/xml?a=enduseractions   records an action or impression report
 //   /images/<name>.png              pictures of image ads
 //   /stats                          recorded reports and request counts as JSON
+//   POST /openls                    the location service: routes and map pictures (OpenLsService)
 //
 // Malformed requests get 400, unknown credentials 403, both with an answer the library reads
 // as "no ad" (or, for reports, as a failed report). A failure inside (SQLite, cairo) gets 500
@@ -38,6 +40,11 @@ public:
     void PreparePictures();
 
     HttpAnswer Handle(std::string_view target, std::string_view host);
+    // A request that carries a body (POST); only the location service takes one.
+    HttpAnswer HandlePost(std::string_view target, const std::string& body);
+    // Whether the target takes a POST, and how large a body it reads.
+    static bool TakesPost(std::string_view target);
+    static constexpr std::size_t MAX_POST_BYTES = 64 * 1024;
 
     const PictureCache& Pictures() const { return m_pictures; }
 
@@ -57,6 +64,7 @@ private:
     std::string m_serverAddress;
     Clock m_clock;
     PictureCache m_pictures;
+    OpenLsService m_locations;
 };
 
 }  // namespace adserver

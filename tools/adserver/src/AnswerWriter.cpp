@@ -2,6 +2,7 @@
 
 #include "ActionTypes.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace adserver {
@@ -33,11 +34,11 @@ void AppendTextElement(std::string& out, const char* name, const std::string& va
     out += '>';
 }
 
-std::string Coordinate(double degrees)
+// The answer format carries a store's position in whole millionths of a degree
+// ("39951500" for 39.9515 degrees), which is what the library's position reading expects.
+std::string Millionths(double degrees)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", degrees);
-    return text;
+    return std::to_string(std::llround(degrees * 1e6));
 }
 
 const std::string& ActionData(const Campaign& c, const std::string& action)
@@ -172,8 +173,8 @@ std::string AnswerWriter::HalvexAd(const Campaign& c, const std::vector<HalvexPi
     AppendCdataElement(out, "addrzip", c.zip);
     AppendCdataElement(out, "countrycode", c.countryCode);
     AppendCdataElement(out, "phone", c.phone);
-    AppendCdataElement(out, "latitude", Coordinate(c.store.latitude));
-    AppendCdataElement(out, "longitude", Coordinate(c.store.longitude));
+    AppendCdataElement(out, "latitude", Millionths(c.store.latitude));
+    AppendCdataElement(out, "longitude", Millionths(c.store.longitude));
     out += "</storefront>\n";
 
     // No other element may come between the pictures: the library stops at the first sibling

@@ -62,8 +62,27 @@ void HttpSession::DoRead()
     // A parser reads one message only; each request gets a fresh one.
     m_parser.emplace();
     m_parser->header_limit(static_cast<std::uint32_t>(m_context->headerLimit));
-    m_parser->body_limit(0);
+    // The largest body any request may bring; narrowed once the head says what it is.
+    m_parser->body_limit(AdService::MAX_POST_BYTES);
     m_stream.expires_after(m_context->idleTimeout);
+    http::async_read_header(m_stream, m_buffer, *m_parser,
+                            beast::bind_front_handler(&HttpSession::OnHeader, shared_from_this()));
+}
+
+void HttpSession::OnHeader(beast::error_code ec, std::size_t bytes)
+{
+    if (ec) {
+        OnRead(ec, bytes);
+        return;
+    }
+    // Only a POST to a target that reads one may bring a body.
+    const Request& head = m_parser->get();
+    const bool takesBody = head.method() == http::verb::post &&
+                           AdService::TakesPost(std::string_view(head.target().data(), head.target().size()));
+    if (!takesBody && (m_parser->chunked() || m_parser->content_length().value_or(0) > 0)) {
+        RejectMalformed(http::error::body_limit);
+        return;
+    }
     http::async_read(m_stream, m_buffer, *m_parser,
                      beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
 }
@@ -117,11 +136,19 @@ HttpSession::Response HttpSession::Answer(const Request& request)
 
     const std::string target(request.target());
     const std::string path = target.substr(0, target.find('?'));
-    if (request.method() != http::verb::get) {
+    const bool post = AdService::TakesPost(target);
+    if (request.method() != (post ? http::verb::post : http::verb::get)) {
         response.result(http::status::method_not_allowed);
-        response.set(http::field::allow, "GET");
+        response.set(http::field::allow, post ? "POST" : "GET");
         response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() = "only GET is served\n";
+        response.body() = post ? "only POST is served here\n" : "only GET is served\n";
+    } else if (post) {
+        // The body carries the client password: it is never logged.
+        const HttpAnswer answer = m_context->service->HandlePost(target, request.body());
+        response.result(answer.status);
+        response.set(http::field::content_type, answer.contentType);
+        response.set(http::field::cache_control, "no-store");
+        response.body() = answer.body;
     } else if (target.empty() || target[0] != '/') {
         response.result(http::status::bad_request);
         response.set(http::field::content_type, "text/plain; charset=utf-8");

@@ -29,10 +29,11 @@ struct SessionContext {
     std::size_t activeSessions = 0;
 };
 
-// One accepted connection: reads GET requests one after another (keep-alive), answers each
+// One accepted connection: reads requests one after another (keep-alive), answers each
 // through the AdService and closes on an error, a time-out, or when either side asks to.
-// Requests may carry no body and at most headerLimit bytes of header. Every read and write
-// is bounded by the idle time-out.
+// Requests carry at most headerLimit bytes of header and no body, except a POST to a target
+// that takes one (AdService::TakesPost), whose body may be up to AdService::MAX_POST_BYTES.
+// Every read and write is bounded by the idle time-out.
 //
 // Lives as long as one of its asynchronous operations holds it (shared_from_this).
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -47,10 +48,11 @@ public:
     void Close();
 
 private:
-    using Request = boost::beast::http::request<boost::beast::http::empty_body>;
+    using Request = boost::beast::http::request<boost::beast::http::string_body>;
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
     void DoRead();
+    void OnHeader(boost::beast::error_code ec, std::size_t bytes);
     void OnRead(boost::beast::error_code ec, std::size_t bytes);
     void DoWrite(Response response);
     void OnWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
@@ -63,7 +65,7 @@ private:
 
     boost::beast::tcp_stream m_stream;
     boost::beast::flat_buffer m_buffer;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> m_parser;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     Response m_response;
     std::array<char, 4096> m_drainBuffer{};
     std::shared_ptr<SessionContext> m_context;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <memory>
 #include <stdexcept>
@@ -171,6 +172,8 @@ const char* PictureKindName(PictureKind kind)
 
 void PictureMaker::ReleaseFontCaches()
 {
+    // The map painter's names go through pango, whose font map holds cairo fonts: it goes first.
+    pango_cairo_font_map_set_default(nullptr);
     cairo_debug_reset_static_data();
     FcFini();
 }

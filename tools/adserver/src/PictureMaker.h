@@ -19,7 +19,7 @@ class PictureMaker {
 public:
     static std::string Render(PictureKind kind, const Campaign& campaign, PictureSize size);
 
-    // Frees the font caches cairo and fontconfig keep for the whole process, which the leak
+    // Frees the font caches pango, cairo and fontconfig keep for the whole process, which the leak
     // checker would otherwise report at exit. Call it once at the end, when no picture is
     // being drawn any more.
     static void ReleaseFontCaches();

@@ -95,6 +95,36 @@ TEST_F(AdServiceTest, CheckinAnswersTheAdOfThePlaceAndKeyword)
     }
 }
 
+// The answer holds a store's position in whole millionths of a degree; read back, it is the
+// sample store's place on Earth.
+TEST_F(AdServiceTest, StorePositionIsServedInMillionthsOfADegree)
+{
+    const struct {
+        double latitude;
+        double longitude;
+        const char* keywords;
+        double storeLatitude;
+        double storeLongitude;
+    } cases[] = {
+        {PHL_LAT, PHL_LON, "coffee", 39.9515, -75.1605},
+        {SEL_LAT, SEL_LON, "books", 37.5700, 126.9768},
+    };
+    for (const auto& c : cases) {
+        Checkin checkin;
+        checkin.latitude = c.latitude;
+        checkin.longitude = c.longitude;
+        checkin.keywords = c.keywords;
+        const std::string answer = CheckinAnswer(checkin);
+        ASSERT_EQ(ClientReader::AdType(answer), "halvex") << c.keywords;
+        const std::string latitude = ClientReader::CdataField(answer, "latitude");
+        const std::string longitude = ClientReader::CdataField(answer, "longitude");
+        EXPECT_EQ(latitude.find('.'), std::string::npos) << latitude;
+        EXPECT_EQ(longitude.find('.'), std::string::npos) << longitude;
+        EXPECT_NEAR(std::stod(latitude) / 1e6, c.storeLatitude, 1e-9) << latitude;
+        EXPECT_NEAR(std::stod(longitude) / 1e6, c.storeLongitude, 1e-9) << longitude;
+    }
+}
+
 TEST_F(AdServiceTest, TextAndImageAdsCarryTheirClickAddress)
 {
     Checkin checkin;

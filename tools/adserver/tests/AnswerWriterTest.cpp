@@ -73,8 +73,8 @@ TEST(AnswerWriterTest, HalvexFieldsReadBackByTheClientsTextSearch)
         {"addrzip", "19107"},
         {"countrycode", "US"},
         {"phone", "+15551234"},
-        {"latitude", "39.951500"},
-        {"longitude", "-75.160500"},
+        {"latitude", "39951500"},
+        {"longitude", "-75160500"},
     };
     for (const auto& field : fields) {
         EXPECT_EQ(ClientReader::CdataField(answer, field.first), field.second) << field.first;

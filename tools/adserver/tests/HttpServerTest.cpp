@@ -124,6 +124,29 @@ TEST_F(HttpServerTest, RefusesMalformedRequestsAndKeepsServing)
     EXPECT_EQ(after.Get(ConfigTarget()).result_int(), 200);
 }
 
+TEST_F(HttpServerTest, TheLocationServiceTakesPostedBodies)
+{
+    StartServer();
+    const std::string body = "<XLS xmlns=\"http://www.opengis.net/xls\"><RequestHeader clientName=\"demo\" "
+                             "clientPassword=\"wrong\"/><Request><PortrayMapRequest/></Request></XLS>";
+    Client client(m_server->Port());
+    const auto refused = client.SendRaw("POST /openls HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n"
+                                        "Content-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(refused.result_int(), 403);
+    EXPECT_NE(refused.body().find("SecurityFailure"), std::string::npos);
+    EXPECT_EQ(client.Get(ConfigTarget()).result_int(), 200) << "the connection stays usable";
+
+    const auto get = client.Get("/openls");
+    EXPECT_EQ(get.result_int(), 405);
+    EXPECT_EQ(get[http::field::allow], "POST");
+
+    Client large(m_server->Port());
+    const auto tooLarge = large.SendRaw("POST /openls HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                        std::to_string(AdService::MAX_POST_BYTES + 1) + "\r\n\r\n");
+    EXPECT_EQ(tooLarge.result_int(), 413);
+}
+
 TEST_F(HttpServerTest, ClosesConnectionsBeyondTheLimit)
 {
     HttpServerSettings settings;

@@ -389,6 +389,37 @@ TEST(SimulatorScriptTest, ABadScriptIsRefusedBeforeAnythingRuns)
     EXPECT_FALSE(events.good());
 }
 
+// The host releases the library and keeps its forms on screen: taps on the
+// banner left behind and the device's turns reach nothing (a build with
+// AddressSanitizer would stop at a use after free), and no request goes out.
+TEST(SimulatorScriptTest, NothingGoesOutOnceTheHostHasReleasedTheLibrary)
+{
+    SimRun run;
+    ASSERT_EQ(0, run.Run("wait 5\nhost release\ntap banner\nrotate landscape\nrotate portrait\nwait 120\n",
+                         "--clock virtual"))
+        << run.Output();
+    const std::vector<SimEvent> events = run.ReadEvents();
+    std::size_t release = events.size();
+    std::size_t requestsBefore = 0;
+    std::vector<std::string> stepsAfter;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SimEvent& e = events[i];
+        if (release == events.size()) {
+            release = e.kind == "step" && e.Get("text") == "host release" ? i : release;
+            requestsBefore += e.kind == "request" ? 1 : 0;
+            continue;
+        }
+        if (e.kind == "step") {
+            stepsAfter.push_back(e.Get("text"));
+        }
+        EXPECT_NE("request", e.kind) << "at " << e.t << " ms: " << e.Get("url");
+        EXPECT_NE("app-control", e.kind) << "at " << e.t << " ms";
+    }
+    ASSERT_LT(release, events.size()) << "no host release step";
+    EXPECT_GE(requestsBefore, 2u) << "the configuration and the first check-in";
+    EXPECT_EQ((std::vector<std::string>{"tap banner", "rotate landscape", "rotate portrait", "wait 120"}), stepsAfter);
+}
+
 TEST(SimulatorScriptTest, TheLowResolutionDeviceGetsTheSmallBanner)
 {
     SimRun run;

@@ -1,8 +1,7 @@
 #pragma once
 // The downloads started by one Image's DecodeUrl. The image holds the only
-// owning reference; work in flight (HTTP events, the time-out timer, posted
-// completions) holds weak ones, so once the image is gone nothing reaches a
-// listener. Destruction cancels every exchange and timer.
+// owning reference; posted completions hold weak ones, so once the image is
+// gone nothing reaches a listener. Destruction cancels every download.
 
 #include <map>
 #include <memory>
@@ -10,6 +9,10 @@
 #include "vuna/base/Uri.h"
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/media/IImageDecodeUrlEventListener.h"
+
+namespace Osp { namespace Net { namespace Http {
+struct HttpFetchAnswer;
+}}}  // namespace Osp::Net::Http
 
 namespace Osp { namespace Media {
 
@@ -20,19 +23,16 @@ public:
     ImageDownloads(const ImageDownloads&) = delete;
     ImageDownloads& operator=(const ImageDownloads&) = delete;
 
-    // Starts the exchange and the time-out; the listener hears later.
+    // Starts the download with its time-out; the listener hears later.
     result Start(const Osp::Base::Utility::Uri& url, Osp::Graphics::BitmapPixelFormat format,
                  const Osp::Graphics::Dimension& destination, RequestId id, IImageDecodeUrlEventListener& listener,
                  long timeoutMs);
 
-    class Download;  // one exchange and what it gathered
+    struct Download;  // one fetch and what to do with its answer
 
 private:
-    friend class Download;
-    // Runs on the event thread, outside any HTTP callback: a posted
-    // completion, or the time-out (timedOut).
-    void Finish(RequestId id, bool timedOut);
-    void PostFinish(RequestId id);
+    // Runs on the event thread, outside any HTTP callback.
+    void Finish(RequestId id, Osp::Net::Http::HttpFetchAnswer& answer);
 
     std::map<RequestId, std::unique_ptr<Download>> m_downloads;
 };

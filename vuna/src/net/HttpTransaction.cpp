@@ -86,6 +86,15 @@ result HttpTransaction::Submit()
     return Record(E_SUCCESS);
 }
 
+result HttpTransaction::SetResponseBodyLimit(std::size_t maxBytes)
+{
+    if (m_work || m_bCancelled) {
+        return Record(E_INVALID_STATE);
+    }
+    m_maxBodyBytes = maxBytes;
+    return Record(E_SUCCESS);
+}
+
 void HttpTransaction::Cancel()
 {
     m_bCancelled = true;

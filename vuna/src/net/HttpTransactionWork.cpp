@@ -29,7 +29,8 @@
 //   no response head within responseTimeoutMs of the request     E_NO_RESPONSE
 //   no further body bytes within responseTimeoutMs of the last   E_NO_RESPONSE
 //   reset, or closed before the response is complete             E_CONNECTION_RESET
-//   body larger than maxBodyBytes (announced or received)        E_OUT_OF_MEMORY
+//   body larger than the transaction's cap or maxBodyBytes       E_OUT_OF_MEMORY
+//     (announced or received)
 //   response head larger than 64 KiB                             E_OUT_OF_MEMORY
 //   the answer is not HTTP, or the TLS is broken                 E_READ_FAILED
 //   certificate or host name rejected, after
@@ -133,6 +134,7 @@ result HttpTransactionWork::Create(HttpTransaction& transaction, std::weak_ptr<H
         head.append("\r\n");
         work->m_body = request.GetBody();
         work->m_headRequest = method == NET_HTTP_METHOD_HEAD;
+        work->m_maxBodyBytes = transaction.m_maxBodyBytes;
         work->m_url = std::move(url);
         out = std::move(work);
     } catch (const std::bad_alloc&) {
@@ -305,7 +307,8 @@ void HttpTransactionWork::ReadHead()
     m_phase = Phase::AwaitingHead;
     Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
     auto self = shared_from_this();
-    m_connection->AsyncReadHead(m_headRequest, HttpSettings::Get().maxBodyBytes, [self](result r) { self->OnHead(r); });
+    const std::size_t maxBodyBytes = m_maxBodyBytes != 0 ? m_maxBodyBytes : HttpSettings::Get().maxBodyBytes;
+    m_connection->AsyncReadHead(m_headRequest, maxBodyBytes, [self](result r) { self->OnHead(r); });
 }
 
 void HttpTransactionWork::OnHead(result r)

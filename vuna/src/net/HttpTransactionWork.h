@@ -85,6 +85,7 @@ private:
     std::string m_body;
     bool m_headRequest = false;
     bool m_keepAlive = true;
+    std::size_t m_maxBodyBytes = 0;  // the transaction's own cap; 0: HttpSettings'
 
     Phase m_phase = Phase::Created;
     std::unique_ptr<HttpConnection> m_connection;

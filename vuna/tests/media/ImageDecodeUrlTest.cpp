@@ -145,6 +145,29 @@ TEST_F(ImageDecodeUrlTest, DeliversThePictureScaledToTheTargetSize)
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
 
+// Pictures have their own cap (Image::MAX_FILE_BYTES), not the HTTP client's
+// process-wide one, which would otherwise refuse them first.
+TEST_F(ImageDecodeUrlTest, PicturesAreCappedByTheDecodersLimitNotTheClientsDefault)
+{
+    const std::string png = OrangePng();
+    Osp::Net::Http::HttpSettings::Get().maxBodyBytes = png.size() / 2;
+    Serve(200, png);
+    RequestId id = 0;
+    ASSERT_EQ(E_SUCCESS, Decode("/banner.png", 0, 0, id));
+    ASSERT_TRUE(RunUntilDelivered());
+    EXPECT_EQ(E_SUCCESS, m_listener.deliveries[0].r);
+    EXPECT_TRUE(m_listener.deliveries[0].hadBitmap);
+
+    // An announced size above the decoder's limit is refused before any of it is read.
+    m_server->SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Image::MAX_FILE_BYTES + 1) + "\r\n\r\n");
+    });
+    ASSERT_EQ(E_SUCCESS, Decode("/huge.png", 0, 0, id));
+    ASSERT_TRUE(RunUntilDelivered(2));
+    EXPECT_EQ(E_MAX_EXCEEDED, m_listener.deliveries[1].r);
+    EXPECT_FALSE(m_listener.deliveries[1].hadBitmap);
+}
+
 TEST_F(ImageDecodeUrlTest, KeepsTheSizeWhenNoOtherIsAsked)
 {
     Serve(200, OrangePng());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "vuna/base/Result.h"
@@ -29,6 +30,11 @@ public:
     // when submitted already, when no listener is set, or when the session is
     // gone; E_INVALID_ARG when the request has no URI.
     result Submit();
+    // The largest response body this transaction takes (a larger one aborts
+    // it with E_OUT_OF_MEMORY, as HttpSettings' maxBodyBytes does for every
+    // other transaction). 0, the default, keeps the process-wide cap.
+    // E_INVALID_STATE once submitted.
+    result SetResponseBodyLimit(std::size_t maxBytes);
     // Null once the session has been deleted.
     HttpSession* GetSession() const { return m_pSession; }
 
@@ -47,6 +53,7 @@ private:
     HttpResponse m_response;
     std::shared_ptr<HttpTransactionWork> m_work;  // shared with pending I/O handlers
     bool m_bCancelled = false;
+    std::size_t m_maxBodyBytes = 0;  // 0: HttpSettings' maxBodyBytes
 };
 
 }}}  // namespace Osp::Net::Http

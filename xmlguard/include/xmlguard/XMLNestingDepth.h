@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace Tavro { namespace util { namespace xml {
+namespace xmlguard {
 
 // Real answers nest seven elements deep.
 const std::size_t MAX_NESTING_DEPTH = 200;
@@ -29,4 +29,4 @@ std::size_t NestingDepth(const std::string& text);
 // The same for a zero-terminated text (the buffer the parser will work on).
 std::size_t NestingDepth(const char* text);
 
-}}}  // namespace Tavro::util::xml
+}  // namespace xmlguard

@@ -1,10 +1,10 @@
-#include "XMLNestingDepth.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 #include <cstring>
 
 #include <rapidxml/rapidxml.hpp>
 
-namespace Tavro { namespace util { namespace xml {
+namespace xmlguard {
 
 namespace {
 
@@ -307,4 +307,4 @@ std::size_t NestingDepth(const char* text)
     return DepthScanner(text).Scan();
 }
 
-}}}  // namespace Tavro::util::xml
+}  // namespace xmlguard

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "XMLNestingDepth.h"
+#include "xmlguard/XMLNestingDepth.h"
 
-using Tavro::util::xml::MAX_NESTING_DEPTH;
-using Tavro::util::xml::NestingDepth;
-using Tavro::util::xml::UNREADABLE_DEPTH;
+using xmlguard::MAX_NESTING_DEPTH;
+using xmlguard::NestingDepth;
+using xmlguard::UNREADABLE_DEPTH;
 
 namespace {
 
