@@ -3,6 +3,8 @@
 #include <cstring>
 #include <exception>
 
+#include <boost/format.hpp>
+
 #include "XMLUtil.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/DateTime.h"
@@ -28,17 +30,12 @@ const char* const CLOSE_TAG_FOR_IMAGE_AD = "</%s>";
 
 const char* const ACTION_SEPARATOR = " , ";
 
-// The template with its one %s replaced, or "" when memory runs out; an
-// empty marker never yields a span. Plain concatenation: a formatter would
-// parse the template again for each of the twenty-odd fields of an answer.
+// The template with its one %s replaced, or "" when formatting fails (out of
+// memory); an empty marker never yields a span.
 std::string FillMarker(const char* markerTemplate, const std::string& name)
 {
-    const char* const slot = std::strstr(markerTemplate, "%s");
     try {
-        std::string marker(markerTemplate, static_cast<std::size_t>(slot - markerTemplate));
-        marker += name;
-        marker += slot + 2;
-        return marker;
+        return (boost::format(markerTemplate) % name).str();
     } catch (const std::exception&) {
         return std::string();
     }
