@@ -4,9 +4,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/DeviceClock.h"
 
 namespace bench {
 
@@ -26,10 +26,10 @@ int ClosedPort()
 
 BenchHost::BenchHost()
 {
-    using Osp::Base::Runtime::Clock;
+    using VunaDevice::DeviceClock;
     Osp::Base::DateTime start;
     start.SetValue(2011, 4, 3, 17, 8, 52);
-    Clock::UseVirtualTime(start);
+    DeviceClock::UseVirtualTime(start);
 
     m_frame.reset(new Osp::Ui::Controls::Frame());
     if (IsFailed(m_frame->Construct(Osp::Ui::Controls::SCREEN_PROFILE_HIGH))) {
@@ -60,7 +60,7 @@ BenchHost::~BenchHost()
     Tavro::QEXService::releaseInstance();
     m_frame.reset();
     Drain();
-    Osp::Base::Runtime::Clock::UseRealTime();
+    VunaDevice::DeviceClock::UseRealTime();
 }
 
 void BenchHost::Drain()

@@ -22,6 +22,7 @@
 #include "vuna/media/Image.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Label.h"
+#include "vuna/device/Screen.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void BM_Paint_Frame(benchmark::State& state)
     }
     bench::BenchHost::Drain();
     for (auto _ : state) {
-        std::unique_ptr<Bitmap> screen(ad.Host().Frame().RenderN());
+        std::unique_ptr<Bitmap> screen(VunaDevice::Screen::RenderN(ad.Host().Frame()));
         if (screen == nullptr) {
             state.SkipWithError("the frame did not render");
             return;

@@ -16,13 +16,13 @@
 #include "QEXResponse.h"
 #include "QEXService.h"
 #include "http/TestHttpServer.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/EventLoop.h"
-#include "vuna/net/HttpSettings.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 namespace TavroTest {
 
@@ -113,13 +113,13 @@ protected:
 
     void SetUp() override
     {
-        using Osp::Base::Runtime::Clock;
-        Clock::ResetForTests();
+        using VunaDevice::DeviceClock;
+        DeviceClock::Reset();
         Osp::Base::DateTime start;
         start.SetValue(2011, 4, 3, 17, 8, 52);
-        Clock::UseVirtualTime(start);
-        Osp::Net::Http::HttpSettings::Reset();
-        Osp::Net::Http::HttpFaults::Reset();
+        DeviceClock::UseVirtualTime(start);
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
 
         m_server.reset(new TestHttpServer());
         m_server->SetHandler([this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { Answer(exchange); });
@@ -133,16 +133,16 @@ protected:
     void TearDown() override
     {
         m_host.reset();
-        Osp::Net::Http::HttpFaults::Reset();
-        Osp::Net::Http::HttpSettings::Reset();
+        VunaDevice::Network::ResetFaults();
+        VunaDevice::Network::ResetSettings();
         m_held.clear();
         m_server.reset();
         DrainEventLoop();
-        Osp::Base::Runtime::Clock::ResetForTests();
+        VunaDevice::DeviceClock::Reset();
     }
 
     // No exchange on the wire.
-    static bool Idle() { return Osp::Net::Http::HttpTraffic::GetExchangesInFlight() == 0; }
+    static bool Idle() { return VunaDevice::Network::GetExchangesInFlight() == 0; }
 
     // The requests of one kind ("endusercheckin", "enduseractions", "sdkconfigxml"), in order.
     std::vector<std::string> Targets(const std::string& kind) const

@@ -12,12 +12,13 @@
 #include "QEXRequestHandler.h"
 #include "RefCounted.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/Network.h"
 
 namespace {
 
-using Osp::Base::LogCapture;
-using Osp::Base::LogEntry;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
 using Osp::Base::LogLevel;
 using Tavro::QEXActionHandler;
 using Tavro::QEXRequestHandler;
@@ -29,10 +30,10 @@ const char* const FAILURE_MESSAGE = "***** Failure Response Message *****";
 const char* const STAMP = "2011.04.03.17.08.52";
 
 // What the handler itself logged at the information level.
-std::vector<std::string> HandlerLog(const LogCapture& capture)
+std::vector<std::string> HandlerLog(const VunaDevice::LogCapture& capture)
 {
     std::vector<std::string> lines;
-    for (const LogEntry& entry : capture.Entries()) {
+    for (const VunaDevice::LogEntry& entry : capture.Entries()) {
         if (entry.level == LogLevel::Info && entry.function.find("QEXActionHandler::") != std::string::npos) {
             lines.push_back(entry.message);
         }
@@ -109,7 +110,7 @@ TEST_F(QEXActionHandlerTest, OnlyAnAnswerWithAnEndUserIdInCdataCountsAsAccepted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_actionAnswer = c.answer;
-        LogCapture capture;
+        VunaDevice::LogCapture capture;
         Report("STOREINFO", "42");
         ASSERT_TRUE(RunToEnd());
         EXPECT_EQ(c.failure ? std::vector<std::string>{FAILURE_MESSAGE} : std::vector<std::string>{},
@@ -130,10 +131,10 @@ TEST_F(QEXActionHandlerTest, ATransportFailureIsLoggedAndTheReportDropped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t reportsBefore = Targets("enduseractions").size();
-        LogCapture capture;
-        Osp::Net::Http::HttpFaults::Get().submit = c.fault;
+        VunaDevice::LogCapture capture;
+        VunaDevice::Network::Faults().submit = c.fault;
         Report("MAP", "42");
-        Osp::Net::Http::HttpFaults::Reset();
+        VunaDevice::Network::ResetFaults();
         TavroTest::DrainEventLoop();
 
         EXPECT_EQ(std::vector<std::string>{"TransactionFailed"}, HandlerLog(capture));
@@ -155,7 +156,7 @@ TEST_F(QEXActionHandlerTest, ANewReportReplacesARunningOneAndLeavesTheCheckInAlo
     first.InitWeak(m_handler->GetCurrentTransaction().get());
     const Tavro::http::Transaction* const checkin = checkins.GetCurrentTransaction().get();
 
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     Report("COUPONCODE", "42");
     EXPECT_EQ(nullptr, first.Get()) << "the running report was dropped";
     EXPECT_EQ(checkin, checkins.GetCurrentTransaction().get());

@@ -12,17 +12,16 @@
 
 #include "RefCounted.h"
 #include "http/NetworkTest.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/Network.h"
 
 namespace {
 
-using Osp::Base::LogCapture;
-using Osp::Base::LogEntry;
-using Osp::Base::Runtime::Clock;
-using Osp::Net::Http::HttpFaults;
-using Osp::Net::Http::HttpSettings;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
+using VunaDevice::DeviceClock;
 using Tavro::http::Transaction;
 using Tavro::util::WeakPtrBase;
 using TavroTest::RunUntil;
@@ -223,9 +222,9 @@ TEST_F(QEXHttpEngineTest, TheFirstSendInitialisesTheConnectionAndOnlyASessionFai
     ASSERT_EQ(1u, other.GetRequests().size()) << "the URL still names its own server";
 
     m_engine->events.clear();
-    HttpFaults::Get().submit = E_INVALID_SESSION;
+    VunaDevice::Network::Faults().submit = E_INVALID_SESSION;
     SendAd("third", otherAddress);
-    HttpFaults::Reset();
+    VunaDevice::Network::ResetFaults();
     EXPECT_EQ(Events{"failed: Invalid session handle."}, m_engine->events);
     EXPECT_FALSE(m_engine->IsConnectionReady());
     EXPECT_EQ(nullptr, m_engine->GetConnection().GetSession());
@@ -252,9 +251,9 @@ TEST_F(QEXHttpEngineTest, CompletionAndOrdinaryFailuresReleaseTheCurrentTransact
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_engine->events.clear();
-        HttpFaults::Get().submit = c.submitFault;
+        VunaDevice::Network::Faults().submit = c.submitFault;
         SendAd(KEYWORD, m_server->GetAddress());
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetFaults();
         WeakPtrBase watch;
         watch.InitWeak(m_engine->GetCurrentTransaction().get());
         ASSERT_TRUE(RunToEnd());
@@ -356,7 +355,7 @@ struct MisbehaviourCase {
 
 TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
 {
-    const int timeoutMs = HttpSettings().responseTimeoutMs;
+    const int timeoutMs = VunaDevice::HttpSettings().responseTimeoutMs;
     const MisbehaviourCase cases[] = {
         {"never answers",
          [](const std::shared_ptr<TestHttpServer::Exchange>&) {},
@@ -382,7 +381,7 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
          [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
              exchange->Respond(200, std::string(4096, 'x'));
          },
-         [] { HttpSettings::Get().maxBodyBytes = 1024; },
+         [] { VunaDevice::Network::Settings().maxBodyBytes = 1024; },
          0,
          {"failed: Insufficient memory."}},
         {"answers 500",
@@ -394,7 +393,7 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
     for (const MisbehaviourCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_engine->events.clear();
-        HttpSettings::Reset();
+        VunaDevice::Network::ResetSettings();
         c.configure();
         std::vector<std::shared_ptr<TestHttpServer::Exchange>> seen;
         m_server->SetHandler([&seen, &c](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
@@ -409,7 +408,7 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
             ASSERT_TRUE(RunUntil([&seen] { return !seen.empty(); }));
             TavroTest::DrainEventLoop();
             EXPECT_TRUE(m_engine->events.empty()) << "nothing ends before its time";
-            Clock::Advance(c.advanceMs);
+            DeviceClock::Advance(c.advanceMs);
         }
         ASSERT_TRUE(RunToEnd());
         EXPECT_EQ(c.expected, m_engine->events);
@@ -436,18 +435,18 @@ TEST_F(QEXHttpEngineTest, ThePasswordNeverReachesTheLog)
 {
     const std::string password = "Pa$$&w0rd";
     const std::string encoded = "Pa%24%24%26w0rd";
-    LogCapture capture;  // sees debug entries too
+    VunaDevice::LogCapture capture;  // sees debug entries too
 
     m_engine->SendConfigurationRequest(CLIENT, password, m_server->GetAddress(), PARTNER);
     ASSERT_TRUE(RunToEnd());
-    HttpFaults::Get().submit = E_NO_RESPONSE;
+    VunaDevice::Network::Faults().submit = E_NO_RESPONSE;
     m_engine->SendAdRequestLowRes(KEYWORD, 1.0, 2.0, PARTNER, SERIAL, CHECKIN, CLIENT, password,
                                   m_server->GetAddress());
-    HttpFaults::Reset();
+    VunaDevice::Network::ResetFaults();
 
     EXPECT_NE(std::string::npos, m_server->GetRequests().back().target.find("&clientPassword=" + encoded + "&"));
     ASSERT_FALSE(capture.Entries().empty());
-    for (const LogEntry& entry : capture.Entries()) {
+    for (const VunaDevice::LogEntry& entry : capture.Entries()) {
         EXPECT_EQ(std::string::npos, entry.message.find(password)) << entry.message;
         EXPECT_EQ(std::string::npos, entry.message.find(encoded)) << entry.message;
     }

@@ -27,17 +27,18 @@
 #include "TestImageFolder.h"
 #include "Transaction.h"
 #include "http/NetworkTest.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Bitmap.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/Network.h"
 
 namespace {
 
-using Osp::Base::LogCapture;
-using Osp::Base::LogEntry;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
 using Osp::Base::LogLevel;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Graphics::Bitmap;
 using Tavro::QEXEndUserCheckinResponse;
 using Tavro::QEXRequestHandler;
@@ -234,10 +235,10 @@ Fields HalvexStored()
 }
 
 // What the handler's answer reading logged, as "info: ..." or "debug: ...".
-Lines AnswerLog(const LogCapture& capture)
+Lines AnswerLog(const VunaDevice::LogCapture& capture)
 {
     Lines lines;
-    for (const LogEntry& entry : capture.Entries()) {
+    for (const VunaDevice::LogEntry& entry : capture.Entries()) {
         if (entry.function.find("QEXRequestHandler::TransactionDataReceived") != std::string::npos) {
             const char* level = entry.level == LogLevel::Debug  ? "debug: "
                                 : entry.level == LogLevel::Info ? "info: "
@@ -493,20 +494,20 @@ TEST_F(QEXRequestHandlerTest, EachAnswerIsClassifiedAndStoredAsItsKindRequires)
         // A fresh rotation timer, a second old, so that a restart shows.
         Service().AD_TIMER_VALUE = 60000;
         Service().RestartTimer();
-        Clock::Advance(1000);
-        const std::int64_t deadlineBefore = Clock::GetNextDeadline();
+        DeviceClock::Advance(1000);
+        const std::int64_t deadlineBefore = DeviceClock::GetNextDeadline();
 
-        LogCapture capture;
+        VunaDevice::LogCapture capture;
         m_handler->TransactionDataReceived(nullptr, c.answer);
 
         EXPECT_EQ(c.log, AnswerLog(capture));
         EXPECT_EQ(With(before, c.changes), Snapshot(Ad()));
         if (c.timerValue == KEEP) {
             EXPECT_EQ(60000, Service().AD_TIMER_VALUE);
-            EXPECT_EQ(deadlineBefore, Clock::GetNextDeadline()) << "the timer was restarted";
+            EXPECT_EQ(deadlineBefore, DeviceClock::GetNextDeadline()) << "the timer was restarted";
         } else {
             EXPECT_EQ(c.timerValue, Service().AD_TIMER_VALUE);
-            EXPECT_EQ(Clock::GetTicks() + std::max(c.timerValue, MIN_ROTATION_MS), Clock::GetNextDeadline())
+            EXPECT_EQ(DeviceClock::GetTicks() + std::max(c.timerValue, MIN_ROTATION_MS), DeviceClock::GetNextDeadline())
                 << "the timer was not restarted";
         }
     }
@@ -556,7 +557,7 @@ TEST_F(QEXRequestHandlerTest, AnAnswerBehindTheLandingPageIsIgnoredYetItsComplet
         const Fields before = Snapshot(Ad());
         const std::size_t reportsBefore = Targets("enduseractions").size();
 
-        LogCapture capture;
+        VunaDevice::LogCapture capture;
         ASSERT_TRUE(CheckIn(KEYWORD));
         ASSERT_EQ(E_SUCCESS, m_host->Form().SetShowState(true));
 
@@ -592,7 +593,7 @@ TEST_F(QEXRequestHandlerTest, AFailedCheckInIsOnlyLoggedAndLeavesTheServiceAlone
     const std::size_t reportsBefore = Targets("enduseractions").size();
     m_holdCheckins = true;
 
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     m_handler->SendRequest(KEYWORD, 40.5, -75.25, "partner", "device-1", "endusercheckin");
     ASSERT_TRUE(RunUntil([this] { return m_held.size() == 1; }));
     m_held[0]->Reset();
@@ -816,7 +817,7 @@ TEST_F(QEXRequestHandlerTest, ARichAdFromTheServerFillsTheRecordAndIsReportedOnc
     StorePreviousAd(Ad());
     const Fields before = Snapshot(Ad());
 
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     ASSERT_TRUE(CheckIn(KEYWORD));
 
     EXPECT_EQ(Lines{"info: halvex Ads.\n"}, AnswerLog(capture));
@@ -842,7 +843,7 @@ TEST_F(QEXRequestHandlerTest, AConfigurationFromTheServerSetsTheRotationInterval
 
     EXPECT_EQ(30000, Service().AD_TIMER_VALUE);
     EXPECT_EQ(config, Ad().m_responseType);
-    EXPECT_EQ(Clock::GetTicks() + 30000, Clock::GetNextDeadline());
+    EXPECT_EQ(DeviceClock::GetTicks() + 30000, DeviceClock::GetNextDeadline());
     // Not the answer to the start-up request: the next check-in waits for the timer.
     EXPECT_EQ(checkinsBefore + 1, Targets("endusercheckin").size());
 }
@@ -853,11 +854,11 @@ class QEXRequestHandlerAdServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Clock::ResetForTests();
+        DeviceClock::Reset();
         Osp::Base::DateTime start;
         start.SetValue(2011, 4, 3, 17, 8, 52);
-        Clock::UseVirtualTime(start);
-        Osp::Net::Http::HttpSettings::Reset();
+        DeviceClock::UseVirtualTime(start);
+        VunaDevice::Network::ResetSettings();
         std::string error;
         ASSERT_TRUE(m_server.Start(TAVRO_ADSERVER, error)) << error;
     }
@@ -867,10 +868,10 @@ protected:
         m_host.reset();
         m_server.Stop();
         TavroTest::DrainEventLoop();
-        Clock::ResetForTests();
+        DeviceClock::Reset();
     }
 
-    static bool Idle() { return Osp::Net::Http::HttpTraffic::GetExchangesInFlight() == 0; }
+    static bool Idle() { return VunaDevice::Network::GetExchangesInFlight() == 0; }
 
     bool CheckIn(const std::string& keyword, double latitude, double longitude, const std::string& device)
     {

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestFixture.h"
+#include "vuna/device/AppControls.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/Screen.h"
 
 namespace {
 
@@ -83,9 +86,9 @@ TEST_P(QEXServiceGeometryTest, BannerFollowsOrientation)
     AwaitAnswers(2);
 
     // Without an ad that uses it, the button stays off screen as the device turns.
-    Frame()->SetOrientation(ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
     EXPECT_EQ(c.landscapeBeforeAd, Layout());
-    Frame()->SetOrientation(ORIENTATION_PORTRAIT);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_PORTRAIT);
     EXPECT_EQ(c.beforeAd, Layout());
 
     Pass(30000);
@@ -103,7 +106,7 @@ TEST_P(QEXServiceGeometryTest, BannerFollowsOrientation)
     };
     for (const auto& turn : turns) {
         SCOPED_TRACE(turn.orientation);
-        Frame()->SetOrientation(turn.orientation);
+        VunaDevice::Screen::Turn(*Frame(), turn.orientation);
         EXPECT_EQ(turn.layout, Layout());
     }
 }
@@ -121,9 +124,9 @@ TEST_F(QEXServiceBannerTest, BannerWithoutLandscapeCornerStaysInPlace)
     AwaitAnswers(2);
     const std::string before = Layout();
 
-    Frame()->SetOrientation(ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
     EXPECT_EQ(before, Layout());
-    Frame()->SetOrientation(ORIENTATION_PORTRAIT);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_PORTRAIT);
     EXPECT_EQ(before, Layout());
     EXPECT_EQ("none", Identify(Panel(m_app.pMainForm)->GetBackgroundBitmap()));
 }
@@ -153,7 +156,7 @@ TEST_F(QEXServiceBannerTest, AdPaintedInLandscapePlacesButtonByPanelWidth)
         const int answersBefore = AnswersHandled();
         ASSERT_EQ(E_SUCCESS, ConstructService());
         AwaitAnswers(answersBefore + 2);
-        Frame()->SetOrientation(ORIENTATION_LANDSCAPE);
+        VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
 
         Pass(30000);
         AwaitAnswers(answersBefore + 3);
@@ -161,7 +164,7 @@ TEST_F(QEXServiceBannerTest, AdPaintedInLandscapePlacesButtonByPanelWidth)
 
         Settle();
         ASSERT_TRUE(QEXService::releaseInstance());
-        Osp::App::Application::Finish(m_app);
+        VunaDevice::Apps::Finish(m_app);
     }
 }
 
@@ -201,12 +204,12 @@ TEST_F(QEXServiceBannerTest, FailurePictureOnlyWithoutAd)
             Settle();
         }
 
-        Frame()->SetOrientation(ORIENTATION_LANDSCAPE);
-        Frame()->SetOrientation(ORIENTATION_PORTRAIT);
+        VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
+        VunaDevice::Screen::Turn(*Frame(), ORIENTATION_PORTRAIT);
         EXPECT_EQ(c.panelAfterTurns, Identify(Panel(m_app.pMainForm)->GetBackgroundBitmap()));
 
         ASSERT_TRUE(QEXService::releaseInstance());
-        Osp::App::Application::Finish(m_app);
+        VunaDevice::Apps::Finish(m_app);
     }
 }
 
@@ -269,7 +272,7 @@ TEST_F(QEXServiceBannerTest, SwitchFormMovesAdToSecondForm)
     EXPECT_EQ("(343, 514, 131, 59)", Box(BannerButton(pSecond)->GetBounds()));
     EXPECT_EQ("BrowserButton-Normal-131x59.png", Identify(BannerButton(pSecond)->GetNormalBackgroundBitmap()));
 
-    Frame()->Tap(Centre(*Content(pSecond)));
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Content(pSecond)));
     ASSERT_EQ(1u, m_appControls.starts.size());
     EXPECT_EQ(std::vector<std::string>{"url:http://ads.test/hello"}, m_appControls.starts[0].arguments);
 }
@@ -308,7 +311,7 @@ TEST_F(QEXServiceBannerTest, TouchOpensTextAdInBrowser)
     for (const Point& touch : touches) {
         SCOPED_TRACE(Box(Osp::Graphics::Rectangle(touch.x, touch.y, 0, 0)));
         m_appControls.starts.clear();
-        Frame()->Tap(touch);
+        VunaDevice::Screen::Tap(*Frame(), touch);
         ASSERT_EQ(1u, m_appControls.starts.size());
         EXPECT_EQ("osp.appcontrol.BROWSER", m_appControls.starts[0].id);
         EXPECT_EQ(std::vector<std::string>{"url:http://ads.test/hello"}, m_appControls.starts[0].arguments);
@@ -327,7 +330,7 @@ TEST_F(QEXServiceBannerTest, TouchOpensImageAdInBrowser)
         ScriptedAnswer::Body(ImageAd(m_server->GetAddress() + "/images/ad.png", "Bikes", "http://ads.test/bikes")));
     StartAdCycle();
     Settle();
-    Frame()->Tap(Centre(*Content(m_app.pMainForm)));
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Content(m_app.pMainForm)));
     ASSERT_EQ(1u, m_appControls.starts.size());
     EXPECT_EQ(std::vector<std::string>{"url:http://ads.test/bikes"}, m_appControls.starts[0].arguments);
 }
@@ -339,8 +342,8 @@ TEST_F(QEXServiceBannerTest, TouchBeforeAnyAdDoesNothing)
     ASSERT_EQ(E_SUCCESS, ConstructService());
     const std::size_t entries = m_log.Entries().size();
 
-    Frame()->Tap(Centre(*Content(m_app.pMainForm)));
-    Frame()->Tap(Centre(*Panel(m_app.pMainForm)));
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Content(m_app.pMainForm)));
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Panel(m_app.pMainForm)));
     EXPECT_TRUE(m_appControls.starts.empty());
     EXPECT_EQ(entries, m_log.Entries().size());
     EXPECT_EQ(m_app.pMainForm, Frame()->GetCurrentForm());
@@ -357,7 +360,7 @@ TEST_F(QEXServiceBannerTest, TouchOnRichAdFailsCleanly)
     Settle();
     const std::size_t reports = Sent("enduseractions").size();
 
-    Frame()->Tap(Centre(*Content(m_app.pMainForm)));
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Content(m_app.pMainForm)));
     EXPECT_TRUE(m_log.Has(LogLevel::Exception, "Creating new PromoPageForm failed."));
     EXPECT_TRUE(m_appControls.starts.empty());
     EXPECT_EQ(reports, Sent("enduseractions").size());
@@ -368,8 +371,8 @@ TEST_F(QEXServiceBannerTest, TouchWithoutBrowserOnDeviceOpensNothing)
 {
     m_server->QueueCheckinAnswer(ScriptedAnswer::Body(TextAd("Hello", "http://ads.test/hello")));
     StartAdCycle();
-    Osp::App::AppManager::SetAvailable(APPCONTROL_BROWSER, false);
-    Frame()->Tap(Centre(*Content(m_app.pMainForm)));
+    VunaDevice::AppControls::SetAvailable(APPCONTROL_BROWSER, false);
+    VunaDevice::Screen::Tap(*Frame(), Centre(*Content(m_app.pMainForm)));
     EXPECT_TRUE(m_appControls.starts.empty());
 }
 

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestFixture.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceSettings.h"
 
 namespace {
 
 using namespace TavroTest;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 
 class QEXServiceIdentityTest : public ServiceTest {};
 
@@ -54,7 +57,7 @@ TEST_F(QEXServiceIdentityTest, TimeStampIsZeroPadded)
     StartAdCycle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stamp);
-        Clock::SetWallTime(c.wall);
+        DeviceClock::SetWallTime(c.wall);
         Service()->SendEndUserActionResponse("1.5", "2.5", LANDINGPAGE, "77", "88", 3.25, 4.75);
         EXPECT_EQ(c.stamp, Param(Sent("enduseractions").back(), "tim"));
     }
@@ -121,7 +124,7 @@ TEST_F(QEXServiceIdentityTest, PartnerNameJoinsAppIdNameAndVersion)
     StartDevice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.partner);
-        Osp::App::AppInfo::Set(c.name, c.version, m_resources.Path());
+        VunaDevice::Apps::Install(c.name, c.version, m_resources.Path());
         m_setup.appId = c.appId;
         RunService();
         EXPECT_EQ(c.partner, Param(Sent("sdkconfigxml").back(), "partnerName"));
@@ -145,9 +148,9 @@ TEST_F(QEXServiceIdentityTest, SerialNumberIsImei)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
         if (c.imei != nullptr) {
-            Osp::System::DeviceSettings::SetValue(L"IMEI", c.imei);
+            VunaDevice::DeviceSettings::SetValue(L"IMEI", c.imei);
         } else {
-            Osp::System::DeviceSettings::RemoveValue(L"IMEI");
+            VunaDevice::DeviceSettings::RemoveValue(L"IMEI");
         }
         RunService();
         const std::string checkin = Sent("endusercheckin").back();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestFixture.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/Screen.h"
 
 namespace {
 
@@ -252,7 +254,7 @@ TEST_F(QEXServiceLifecycleTest, NothingReachesAReleasedService)
         const Osp::Graphics::Rectangle r = control.GetAbsoluteBounds();
         return Osp::Graphics::Point(r.x + r.width / 2, r.y + r.height / 2);
     };
-    Frame()->Tap(centre(*Content(m_app.pMainForm)));
+    VunaDevice::Screen::Tap(*Frame(), centre(*Content(m_app.pMainForm)));
     ASSERT_EQ(1u, m_appControls.starts.size());
 
     ASSERT_TRUE(QEXService::releaseInstance());
@@ -262,11 +264,11 @@ TEST_F(QEXServiceLifecycleTest, NothingReachesAReleasedService)
         ASSERT_EQ(E_SUCCESS, Frame()->SetCurrentForm(*pForm));
         ASSERT_NE(nullptr, Panel(pForm));
         const Osp::Graphics::Rectangle panel = Panel(pForm)->GetAbsoluteBounds();
-        Frame()->Tap(Osp::Graphics::Point(panel.x + 2, panel.y + 2));
-        Frame()->Tap(centre(*Content(pForm)));
-        Frame()->Tap(centre(*BannerButton(pForm)));
-        Frame()->SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
-        Frame()->SetOrientation(Osp::Ui::ORIENTATION_PORTRAIT);
+        VunaDevice::Screen::Tap(*Frame(), Osp::Graphics::Point(panel.x + 2, panel.y + 2));
+        VunaDevice::Screen::Tap(*Frame(), centre(*Content(pForm)));
+        VunaDevice::Screen::Tap(*Frame(), centre(*BannerButton(pForm)));
+        VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_LANDSCAPE);
+        VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_PORTRAIT);
         DrainEventLoop();
 
         EXPECT_EQ(E_OBJ_NOT_FOUND, pForm->RemoveOrientationEventListener(turns));
@@ -285,7 +287,7 @@ TEST_F(QEXServiceLifecycleTest, ReleaseAfterTheAppHasEnded)
 {
     StartAdCycle();
     ASSERT_TRUE(Service()->AddFormForAdBanner(m_app.pSecondForm));
-    Osp::App::Application::Finish(m_app);
+    VunaDevice::Apps::Finish(m_app);
     EXPECT_TRUE(QEXService::releaseInstance());
     Pass(600000);
     EXPECT_EQ(1u, CheckinsSent());
@@ -399,10 +401,10 @@ TEST_P(QEXServiceProfileTest, ProfileSizesBannerAndPicksPictures)
 
     // Until an ad arrives the banner shows the failure picture of the
     // orientation the device turns to.
-    Frame()->SetOrientation(c.orientation == ORIENTATION_PORTRAIT ? ORIENTATION_LANDSCAPE : ORIENTATION_PORTRAIT);
-    Frame()->SetOrientation(ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(*Frame(), c.orientation == ORIENTATION_PORTRAIT ? ORIENTATION_LANDSCAPE : ORIENTATION_PORTRAIT);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
     EXPECT_EQ(c.landscapeFailure, Identify(Panel(m_app.pMainForm)->GetBackgroundBitmap()));
-    Frame()->SetOrientation(ORIENTATION_PORTRAIT);
+    VunaDevice::Screen::Turn(*Frame(), ORIENTATION_PORTRAIT);
     EXPECT_EQ(c.portraitFailure, Identify(Panel(m_app.pMainForm)->GetBackgroundBitmap()));
 }
 
@@ -466,7 +468,7 @@ TEST_F(QEXServiceLifecycleTest, OrientationListenerFollowsLandscapeCorner)
         }
         ASSERT_TRUE(QEXService::releaseInstance());
         // The next round starts on fresh forms.
-        Osp::App::Application::Finish(m_app);
+        VunaDevice::Apps::Finish(m_app);
         StartDevice();
     }
 }

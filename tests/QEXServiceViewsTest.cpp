@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestFixture.h"
+#include "vuna/device/AppControls.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(QEXServiceViewsTest, VoiceCallWithoutPhoneOnDeviceDoesNothing)
 {
     StartAdCycle();
     CurrentAd().m_addressPhone = "215 555 0100";
-    Osp::App::AppManager::SetAvailable(APPCONTROL_CALL, false);
+    VunaDevice::AppControls::SetAvailable(APPCONTROL_CALL, false);
     Service()->MakeVoiceCall();
     EXPECT_TRUE(m_appControls.starts.empty());
 }

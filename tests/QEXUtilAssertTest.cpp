@@ -2,6 +2,7 @@
 
 #include "QEXUtil.h"
 #include "vuna/base/Log.h"
+#include "vuna/device/DeviceLog.h"
 
 // Declared again with C linkage in a namespace of its own: this only links
 // when the library exports the undecorated name.
@@ -12,12 +13,12 @@ extern "C" void assertfAdInternal(const char* file, const char* function, int li
 
 namespace {
 
-using Osp::Base::LogCapture;
+using VunaDevice::LogCapture;
 using Osp::Base::LogLevel;
 
 TEST(QEXUtilAssertTest, WritesFourDebugLinesAndReturns)
 {
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     undecorated::assertfAdInternal("QEXService.cpp", "void Tavro::QEXService::Draw()", 212, "m_pForm != null",
                                    "form %d missing", 3);
     const char* const expected[] = {
@@ -36,7 +37,7 @@ TEST(QEXUtilAssertTest, WritesFourDebugLinesAndReturns)
 
 TEST(QEXUtilAssertTest, NullTextsAreReportedNotDereferenced)
 {
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     assertfAdInternal(nullptr, nullptr, -1, nullptr, nullptr);
     ASSERT_EQ(4u, capture.Entries().size());
     EXPECT_EQ("Assert failed: (null)\n", capture.Entries()[0].message);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "QEXUtil.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
+#include "vuna/device/DeviceClock.h"
 
 namespace {
 
 using Osp::Base::DateTime;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Tavro::QEXUtil;
 
 class QEXUtilExpiryTest : public ::testing::Test {
@@ -18,17 +18,17 @@ protected:
     {
         DateTime start;
         ASSERT_EQ(E_SUCCESS, start.SetValue(2011, 4, 30, 23, 59, 59));
-        Clock::UseVirtualTime(start);
+        DeviceClock::UseVirtualTime(start);
     }
-    void TearDown() override { Clock::UseRealTime(); }
+    void TearDown() override { DeviceClock::UseRealTime(); }
 };
 
 TEST_F(QEXUtilExpiryTest, AnAdExpiresOnlyAfterItsLastSecond)
 {
     EXPECT_FALSE(QEXUtil::IsAdExpired("2011.04.30.23.59.59"));
-    Clock::Advance(999);
+    DeviceClock::Advance(999);
     EXPECT_FALSE(QEXUtil::IsAdExpired("2011.04.30.23.59.59")) << "still within the same second";
-    Clock::Advance(1);
+    DeviceClock::Advance(1);
     EXPECT_TRUE(QEXUtil::IsAdExpired("2011.04.30.23.59.59"));
 }
 
@@ -77,7 +77,7 @@ TEST_F(QEXUtilExpiryTest, ExpiryFollowsTheClockAcrossAJump)
     EXPECT_FALSE(QEXUtil::IsAdExpired("2011.05.01.12.00.00"));
     DateTime later;
     ASSERT_EQ(E_SUCCESS, later.SetValue(2011, 5, 1, 12, 0, 1));
-    Clock::SetWallTime(later);
+    DeviceClock::SetWallTime(later);
     EXPECT_TRUE(QEXUtil::IsAdExpired("2011.05.01.12.00.00"));
 }
 

@@ -11,6 +11,7 @@
 #include "TestImageFolder.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/Result.h"
+#include "vuna/device/Apps.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
             }
             s_ready = f.Write("truncated.png", truncated) && f.Write("corrupt.png", corrupt);
         }
-        Osp::App::AppInfo::Set(L"ImageTestApp", L"1.0", f.Path());
+        VunaDevice::Apps::Install(L"ImageTestApp", L"1.0", f.Path());
     }
     static void TearDownTestSuite()
     {

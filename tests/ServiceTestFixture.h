@@ -28,17 +28,22 @@
 #include "vuna/app/AppInfo.h"
 #include "vuna/app/Application.h"
 #include "vuna/base/ByteBuffer.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/graphics/Bitmap.h"
-#include "vuna/net/HttpSettings.h"
 #include "vuna/system/SystemInfo.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
+#include "vuna/device/AppControls.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/DeviceSettings.h"
+#include "vuna/device/Network.h"
+#include "vuna/device/Screen.h"
 
 namespace TavroTest {
 
@@ -175,7 +180,7 @@ public:
         if (pMainForm == nullptr || pSecondForm == nullptr || pPlainForm == nullptr) {
             return false;
         }
-        pAppFrame->SetOrientation(orientation);
+        VunaDevice::Screen::Turn(*pAppFrame, orientation);
         return true;
     }
 
@@ -227,14 +232,16 @@ public:
     std::function<void()> inside;  // what else the host does inside the call
 };
 
-class RecordingHttpRequests : public Osp::Net::Http::IHttpRequestObserver {
+class RecordingHttpRequests : public VunaDevice::ITrafficObserver {
 public:
-    void OnHttpRequestSubmitted(const std::string& uri) override { uris.push_back(uri); }
+    void OnRequestSent(const VunaDevice::TrafficRequest& request) override { uris.push_back(request.uri); }
+    void OnAnswerReceived(const VunaDevice::TrafficAnswer&) override {}
+    void OnExchangeFailed(const VunaDevice::TrafficFailure&) override {}
 
     std::vector<std::string> uris;
 };
 
-class RecordingAppControls : public Osp::App::IAppControlObserver {
+class RecordingAppControls : public VunaDevice::IAppControlObserver {
 public:
     struct Start {
         std::string id;
@@ -279,19 +286,19 @@ protected:
 
     void SetUp() override
     {
-        using Osp::Base::Runtime::Clock;
-        Clock::ResetForTests();
+        using VunaDevice::DeviceClock;
+        DeviceClock::Reset();
         Osp::Base::DateTime start;
         ASSERT_EQ(E_SUCCESS, start.SetValue(2011, 3, 7, 9, 5, 3));
-        Clock::UseVirtualTime(start);
-        Osp::Net::Http::HttpSettings::Reset();
+        DeviceClock::UseVirtualTime(start);
+        VunaDevice::Network::ResetSettings();
 
         ASSERT_TRUE(MakePictures()) << "ImageMagick could not draw the test pictures";
-        Osp::App::AppInfo::Set(APP_NAME, APP_VERSION, m_resources.Path());
-        Osp::System::DeviceSettings::Reset();
-        Osp::System::DeviceSettings::SetValue(L"IMEI", IMEI);
-        Osp::App::AppControl::SetObserver(&m_appControls);
-        Osp::Net::Http::HttpTraffic::SetObserver(&m_requests);
+        VunaDevice::Apps::Install(APP_NAME, APP_VERSION, m_resources.Path());
+        VunaDevice::DeviceSettings::Reset();
+        VunaDevice::DeviceSettings::SetValue(L"IMEI", IMEI);
+        VunaDevice::AppControls::SetObserver(&m_appControls);
+        VunaDevice::Network::SetTrafficObserver(&m_requests);
         m_server.reset(new ServiceTestAdServer());
         m_server->AddPicture("/images/ad.png", ReadPicture("image-ad.png"));
     }
@@ -299,17 +306,17 @@ protected:
     void TearDown() override
     {
         Tavro::QEXService::releaseInstance();
-        Osp::App::Application::Finish(m_app);
+        VunaDevice::Apps::Finish(m_app);
         m_server.reset();
         DrainEventLoop();
-        Osp::App::AppControl::SetObserver(nullptr);
-        Osp::Net::Http::HttpTraffic::SetObserver(nullptr);
-        Osp::App::AppManager::SetAvailable(APPCONTROL_BROWSER, true);
-        Osp::App::AppManager::SetAvailable(APPCONTROL_CALL, true);
-        Osp::System::DeviceSettings::Reset();
-        Osp::App::AppInfo::Set("", "", "");
-        Osp::Net::Http::HttpSettings::Reset();
-        Osp::Base::Runtime::Clock::ResetForTests();
+        VunaDevice::AppControls::SetObserver(nullptr);
+        VunaDevice::Network::SetTrafficObserver(nullptr);
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_BROWSER, true);
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_CALL, true);
+        VunaDevice::DeviceSettings::Reset();
+        VunaDevice::Apps::Install("", "", "");
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::DeviceClock::Reset();
     }
 
     // Runs the host app on a frame of that profile and orientation; the
@@ -320,7 +327,7 @@ protected:
     {
         m_app.profile = profile;
         m_app.orientation = orientation;
-        ASSERT_EQ(E_SUCCESS, Osp::App::Application::Start(m_app));
+        ASSERT_EQ(E_SUCCESS, VunaDevice::Apps::Start(m_app));
         const bool high = profile == Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
         m_setup.portraitCorner = high ? Osp::Graphics::Point(0, 500) : Osp::Graphics::Point(0, 250);
         m_setup.landscapeCorner = high ? Osp::Graphics::Point(0, 200) : Osp::Graphics::Point(0, 100);
@@ -331,7 +338,7 @@ protected:
     void RestartDevice(Osp::Ui::Controls::ScreenProfile profile = Osp::Ui::Controls::SCREEN_PROFILE_HIGH)
     {
         Tavro::QEXService::releaseInstance();
-        Osp::App::Application::Finish(m_app);
+        VunaDevice::Apps::Finish(m_app);
         StartDevice(profile);
     }
 
@@ -406,8 +413,8 @@ protected:
     // ends posted (a downloaded picture's delivery) has run.
     void Settle()
     {
-        EXPECT_TRUE(RunUntil([] { return Osp::Net::Http::HttpTraffic::GetExchangesInFlight() == 0; }))
-            << Osp::Net::Http::HttpTraffic::GetExchangesInFlight() << " exchanges still on the wire";
+        EXPECT_TRUE(RunUntil([] { return VunaDevice::Network::GetExchangesInFlight() == 0; }))
+            << VunaDevice::Network::GetExchangesInFlight() << " exchanges still on the wire";
         DrainEventLoop();
     }
 
@@ -418,7 +425,7 @@ protected:
         static const char* const CLASSIFIED[] = {"No Ads.\n", "text Ads.\n", "image Ads.\n", "halvex Ads.\n",
                                                  "Ad Configuration.\n"};
         int count = 0;
-        for (const Osp::Base::LogEntry& entry : m_log.Entries()) {
+        for (const VunaDevice::LogEntry& entry : m_log.Entries()) {
             if (entry.function.find("QEXRequestHandler::TransactionFailed") != std::string::npos) {
                 ++count;
                 continue;
@@ -450,7 +457,7 @@ protected:
     // Moves virtual time on; due timers fire on the way. Tests end each step
     // at a moment they expect something, so that network work started by a
     // timer runs before the platform's network time-outs could fall due.
-    static void Pass(std::int64_t ms) { Osp::Base::Runtime::Clock::Advance(ms); }
+    static void Pass(std::int64_t ms) { VunaDevice::DeviceClock::Advance(ms); }
 
     std::string ReadPicture(const std::string& name) const
     {
@@ -473,7 +480,7 @@ protected:
     }
 
     TestImageFolder m_resources;
-    Osp::Base::LogCapture m_log;
+    VunaDevice::LogCapture m_log;
     std::unique_ptr<ServiceTestAdServer> m_server;
     ServiceTestApp m_app;
     ServiceSetup m_setup;

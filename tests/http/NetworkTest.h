@@ -11,9 +11,9 @@
 
 #include "Transaction.h"
 #include "http/TestHttpServer.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 namespace TavroTest {
 
@@ -42,23 +42,23 @@ class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        using Osp::Base::Runtime::Clock;
-        Clock::ResetForTests();
+        using VunaDevice::DeviceClock;
+        DeviceClock::Reset();
         Osp::Base::DateTime start;
         start.SetValue(2011, 4, 3, 17, 8, 52);
-        Clock::UseVirtualTime(start);
-        Osp::Net::Http::HttpSettings::Reset();
-        Osp::Net::Http::HttpFaults::Reset();
+        DeviceClock::UseVirtualTime(start);
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
         m_server.reset(new TestHttpServer());
     }
 
     void TearDown() override
     {
-        Osp::Net::Http::HttpFaults::Reset();
-        Osp::Net::Http::HttpSettings::Reset();
+        VunaDevice::Network::ResetFaults();
+        VunaDevice::Network::ResetSettings();
         m_server.reset();
         DrainEventLoop();
-        Osp::Base::Runtime::Clock::ResetForTests();
+        VunaDevice::DeviceClock::Reset();
     }
 
     // The session address the ad engine would give for this server.

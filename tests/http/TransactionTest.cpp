@@ -13,13 +13,12 @@
 #include "RefPtr.h"
 #include "Request.h"
 #include "http/NetworkTest.h"
-#include "vuna/base/Clock.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 namespace {
 
-using Osp::Base::Runtime::Clock;
-using Osp::Net::Http::HttpFaults;
+using VunaDevice::DeviceClock;
 using Tavro::http::Connection;
 using Tavro::http::Request;
 using Tavro::http::Transaction;
@@ -185,7 +184,7 @@ TEST_F(TransactionTest, MethodIndexSelectsThePlatformMethod)
 
 struct FailureCase {
     const char* name;
-    std::function<void(HttpFaults&)> inject;
+    std::function<void(VunaDevice::HttpFaults&)> inject;
     Events expected;  // in full; the failures come before Start returns
     bool submitted;
     bool firstFieldSent;   // X-A
@@ -197,42 +196,42 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
 {
     const FailureCase cases[] = {
         {"no platform transaction",
-         [](HttpFaults& f) { f.openTransactionFails = true; },
+         [](VunaDevice::HttpFaults& f) { f.openTransactionFails = true; },
          {"failed: Transaction creation error"},
          false,
          false,
          false,
          ""},
         {"listener rejected",
-         [](HttpFaults& f) { f.addListener = E_INVALID_STATE; },
+         [](VunaDevice::HttpFaults& f) { f.addListener = E_INVALID_STATE; },
          {"failed: Set transaction listener failed"},
          false,
          false,
          false,
          ""},
         {"no platform request",
-         [](HttpFaults& f) { f.getRequestFails = true; },
+         [](VunaDevice::HttpFaults& f) { f.getRequestFails = true; },
          {"failed: Transaction GetRequest() failed"},
          false,
          false,
          false,
          ""},
         {"URI rejected",
-         [](HttpFaults& f) { f.setUri = E_INVALID_ARG; },
+         [](VunaDevice::HttpFaults& f) { f.setUri = E_INVALID_ARG; },
          {"failed: Request SetURI() failed"},
          false,
          false,
          false,
          ""},
         {"method rejected",
-         [](HttpFaults& f) { f.setMethod = E_INVALID_ARG; },
+         [](VunaDevice::HttpFaults& f) { f.setMethod = E_INVALID_ARG; },
          {"failed: Request SetMethod() failed"},
          false,
          false,
          false,
          ""},
         {"first header field rejected",
-         [](HttpFaults& f) {
+         [](VunaDevice::HttpFaults& f) {
              f.addField = E_FIELD_ALREADY_EXISTS;
              f.addFieldName = "X-A";
          },
@@ -242,7 +241,7 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
          true,
          "payload"},
         {"every header field rejected",
-         [](HttpFaults& f) { f.addField = E_INVALID_ARG; },
+         [](VunaDevice::HttpFaults& f) { f.addField = E_INVALID_ARG; },
          {"failed: A specified input parameter is invalid.", "failed: A specified input parameter is invalid.",
           "data: ok", "completed"},
          true,
@@ -250,14 +249,14 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
          false,
          "payload"},
         {"body rejected",
-         [](HttpFaults& f) { f.writeBody = E_BODY_SIZE_OUT_OF_RANGE; },
+         [](VunaDevice::HttpFaults& f) { f.writeBody = E_BODY_SIZE_OUT_OF_RANGE; },
          {"failed: The submitted body size is out of range.", "data: ok", "completed"},
          true,
          true,
          true,
          ""},
         {"submission rejected",
-         [](HttpFaults& f) { f.submit = E_NO_RESPONSE; },
+         [](VunaDevice::HttpFaults& f) { f.submit = E_NO_RESPONSE; },
          {"failed: There was no response."},
          false,
          false,
@@ -270,12 +269,12 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
         m_recorder.events.clear();
         const std::size_t requestsBefore = m_server->GetRequests().size();
 
-        HttpFaults::Reset();
-        c.inject(HttpFaults::Get());
+        VunaDevice::Network::ResetFaults();
+        c.inject(VunaDevice::Network::Faults());
         RefPtr<Transaction> transaction = OpenFullRequest();
         transaction->Start(false);
         const Events duringStart = m_recorder.events;
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetFaults();
 
         const std::size_t failures = c.submitted ? c.expected.size() - 2 : c.expected.size();
         EXPECT_EQ(Events(c.expected.begin(), c.expected.begin() + failures), duringStart);
@@ -306,7 +305,7 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
 TEST_F(TransactionTest, AnEmptyBodyIsNeverWrittenIntoThePlatformRequest)
 {
     AnswerEveryRequest(200, "ok");
-    HttpFaults::Get().writeBody = E_BODY_SIZE_OUT_OF_RANGE;  // would fail any body written
+    VunaDevice::Network::Faults().writeBody = E_BODY_SIZE_OUT_OF_RANGE;  // would fail any body written
     RefPtr<Transaction> transaction = Open("/plain");
     transaction->Start(false);
     ASSERT_TRUE(RunToEnd());
@@ -330,7 +329,7 @@ TEST_F(TransactionTest, ResultCodesBecomeFixedMessagesOrTheUnsignedCode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         m_recorder.events.clear();
-        HttpFaults::Get().submit = c.code;
+        VunaDevice::Network::Faults().submit = c.code;
         RefPtr<Transaction> transaction = Open("/code");
         transaction->Start(false);
         EXPECT_EQ(Events{std::string("failed: ") + c.message}, m_recorder.events);
@@ -354,7 +353,7 @@ TEST_F(TransactionTest, CallbacksReplaceTheDelegate)
     EXPECT_TRUE(m_recorder.events.empty());
 
     heard.clear();
-    HttpFaults::Get().openTransactionFails = true;
+    VunaDevice::Network::Faults().openTransactionFails = true;
     transaction->SetFailureCB(
         [&heard](Transaction*, const std::string& reason) { heard.push_back("failed: " + reason); });
     transaction->Start(false);
@@ -379,7 +378,7 @@ TEST_F(TransactionTest, FetchTimeIsTheTickDifferenceTimesTheSingleMillisecondFac
         EXPECT_EQ(0.0f, transaction->GetFetchTime());
         transaction->Start(false);
         ASSERT_TRUE(RunUntil([this] { return m_held.size() == 1; }));
-        Clock::Advance(c.elapsedMs);
+        DeviceClock::Advance(c.elapsedMs);
         if (c.aborted) {
             m_held[0]->Reset();
         } else {
@@ -430,7 +429,7 @@ TEST_F(TransactionTest, ReceiverMayDropTheLastReferenceInsideAFailureDuringStart
     WeakPtrBase watch;
     watch.InitWeak(dropper.held.get());
 
-    HttpFaults::Get().addField = E_INVALID_ARG;  // both fields fail; Start goes on after each
+    VunaDevice::Network::Faults().addField = E_INVALID_ARG;  // both fields fail; Start goes on after each
     Transaction* transaction = dropper.held.get();
     transaction->Start(false);
 

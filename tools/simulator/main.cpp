@@ -15,6 +15,7 @@
 #include "Simulator.h"
 #include "StatsClient.h"
 #include "vuna/base/Log.h"
+#include "vuna/device/DeviceLog.h"
 
 using namespace VunaSim;
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
 
     // The console shows problems only; the events file has every entry.
     if (std::getenv("VUNA_LOG_LEVEL") == nullptr) {
-        Osp::Base::Log::SetThreshold(Osp::Base::LogLevel::Exception);
+        VunaDevice::DeviceLog::SetThreshold(Osp::Base::LogLevel::Exception);
     }
 
     std::signal(SIGINT, OnSignal);

@@ -3,15 +3,18 @@
 #include "AdRequest.h"
 #include "PlatformText.h"
 #include "TextParse.h"
-#include "vuna/base/Clock.h"
 #include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/OptionMenu.h"
+#include "vuna/device/AppControls.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/Network.h"
 
 namespace VunaSim {
 
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 
 namespace {
 
@@ -41,10 +44,10 @@ DeviceObserver::~DeviceObserver()
 
 void DeviceObserver::Attach()
 {
-    m_startTicks = Clock::GetTicks();
-    m_pLog.reset(new Osp::Base::LogCapture);
-    Osp::Net::Http::HttpTraffic::SetObserver(this);
-    Osp::App::AppControl::SetObserver(this);
+    m_startTicks = DeviceClock::GetTicks();
+    m_pLog.reset(new VunaDevice::LogCapture);
+    VunaDevice::Network::SetTrafficObserver(this);
+    VunaDevice::AppControls::SetObserver(this);
     m_attached = true;
 }
 
@@ -54,8 +57,8 @@ void DeviceObserver::Detach()
         return;
     }
     DrainLog();
-    Osp::Net::Http::HttpTraffic::SetObserver(nullptr);
-    Osp::App::AppControl::SetObserver(nullptr);
+    VunaDevice::Network::SetTrafficObserver(nullptr);
+    VunaDevice::AppControls::SetObserver(nullptr);
     m_pLog.reset();
     m_pFrame = nullptr;
     m_attached = false;
@@ -63,7 +66,7 @@ void DeviceObserver::Detach()
 
 std::int64_t DeviceObserver::Now() const
 {
-    return Clock::GetTicks() - m_startTicks;
+    return DeviceClock::GetTicks() - m_startTicks;
 }
 
 void DeviceObserver::Record(const std::string& kind, const JsonLine& fields)
@@ -104,9 +107,9 @@ void DeviceObserver::DrainLog()
     }
     // Copied first: writing an event never logs, but a log entry must not be
     // read twice if it did.
-    const std::vector<Osp::Base::LogEntry> entries = m_pLog->Entries();
+    const std::vector<VunaDevice::LogEntry> entries = m_pLog->Entries();
     m_pLog->Clear();
-    for (const Osp::Base::LogEntry& entry : entries) {
+    for (const VunaDevice::LogEntry& entry : entries) {
         JsonLine fields;
         fields.Add("level", LevelName(entry.level))
             .Add("function", entry.function)
@@ -170,10 +173,10 @@ void DeviceObserver::ObserveScreen()
     }
 }
 
-void DeviceObserver::OnHttpRequestSubmitted(const std::string& uri)
+void DeviceObserver::OnRequestSent(const VunaDevice::TrafficRequest& sent)
 {
     DrainLog();
-    const AdRequest request = AdRequest::FromUrl(Osp::Base::Log::Redact(uri));
+    const AdRequest request = AdRequest::FromUrl(Osp::Base::Log::Redact(sent.uri));
     m_events.CountRequest(request.kind);
     JsonLine fields;
     fields.Add("type", request.kind).Add("url", request.url);

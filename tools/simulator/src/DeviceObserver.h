@@ -22,7 +22,9 @@
 #include "PictureNames.h"
 #include "vuna/app/AppControl.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/AppControls.h"
+#include "vuna/device/DeviceLog.h"
+#include "vuna/device/Network.h"
 
 namespace Osp { namespace Ui {
 class Window;
@@ -34,7 +36,7 @@ class Frame;
 
 namespace VunaSim {
 
-class DeviceObserver : public Osp::Net::Http::IHttpRequestObserver, public Osp::App::IAppControlObserver {
+class DeviceObserver : public VunaDevice::ITrafficObserver, public VunaDevice::IAppControlObserver {
 public:
     explicit DeviceObserver(EventLog& events);
     ~DeviceObserver() override;
@@ -60,7 +62,9 @@ public:
     // Records an event of the simulator's own (a script step, the app's answer).
     void Record(const std::string& kind, const JsonLine& fields);
 
-    void OnHttpRequestSubmitted(const std::string& uri) override;
+    void OnRequestSent(const VunaDevice::TrafficRequest& request) override;
+    void OnAnswerReceived(const VunaDevice::TrafficAnswer&) override {}
+    void OnExchangeFailed(const VunaDevice::TrafficFailure&) override {}
     void OnAppControlStarted(const Osp::Base::String& appControlId,
                              const std::vector<Osp::Base::String>& arguments) override;
 
@@ -79,7 +83,7 @@ private:
     void ObserveScreen();
 
     EventLog& m_events;
-    std::unique_ptr<Osp::Base::LogCapture> m_pLog;
+    std::unique_ptr<VunaDevice::LogCapture> m_pLog;
     Osp::Ui::Controls::Frame* m_pFrame = nullptr;  // the app's; not owned
     PictureNames m_names;
     std::int64_t m_startTicks = 0;

@@ -7,6 +7,7 @@
 #include "ScreenSearch.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/device/Screen.h"
 
 namespace VunaSim {
 
@@ -58,7 +59,7 @@ bool ScreenTapper::Tap(Frame& frame, const Osp::Base::String& name, std::string&
         return false;
     }
     if (target.isSoftkey) {
-        frame.PressSoftkey(target.softkey);
+        VunaDevice::Screen::PressSoftkey(frame, target.softkey);
         return true;
     }
     if (!ScrollIntoView(frame, *target.pControl, error)) {
@@ -69,7 +70,7 @@ bool ScreenTapper::Tap(Frame& frame, const Osp::Base::String& name, std::string&
         error = "\"" + ToUtf8(name) + "\" lies off the screen";
         return false;
     }
-    frame.Tap(point);
+    VunaDevice::Screen::Tap(frame, point);
     return true;
 }
 
@@ -86,18 +87,18 @@ bool ScreenTapper::ScrollIntoView(Frame& frame, const Control& control, std::str
         const int step = needed > 0 ? -1 : 1;
         const int reach = view.height / 2;
         const int before = pPanel->GetScrollPosition();
-        frame.Touch(Osp::Ui::TOUCH_PRESSED, start);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_PRESSED, start);
         // The panel takes the drag over once the finger has gone far enough;
         // from then on the content follows the finger.
         Point finger = start;
         while (pPanel->GetScrollPosition() == before && std::abs(finger.y - start.y) < reach) {
             finger.y += step;
-            frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
+            VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_MOVED, finger);
         }
         const int moved = std::abs(pPanel->GetScrollPosition() - before);
         finger.y += step * std::max(0, std::min(std::abs(needed) - moved, reach));
-        frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
-        frame.Touch(Osp::Ui::TOUCH_RELEASED, finger);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_MOVED, finger);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_RELEASED, finger);
         if (pPanel->GetScrollPosition() == before) {
             error = "it lies outside its scroll panel's view, and the panel does not scroll there";
             return false;

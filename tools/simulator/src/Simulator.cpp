@@ -15,18 +15,21 @@
 #include "ScreenTapper.h"
 #include "ScriptParser.h"
 #include "vuna/app/AppInfo.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
 #include "vuna/system/SystemInfo.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceSettings.h"
+#include "vuna/device/Network.h"
+#include "vuna/device/Screen.h"
 
 namespace VunaSim {
 
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Base::Runtime::EventLoop;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
@@ -93,19 +96,19 @@ bool Simulator::Start(std::string& error)
     if (!m_options.shotsDir.empty() && !MakeFolder(m_options.shotsDir, error)) {
         return false;
     }
-    using Osp::System::DeviceSettings;
+    using VunaDevice::DeviceSettings;
     const bool high = m_options.screen == ScreenChoice::High;
-    DeviceSettings::SetValue(L"IMEI", FromUtf8(m_options.imei));
-    DeviceSettings::SetValue(L"ScreenWidth", high ? L"480" : L"240");
-    DeviceSettings::SetValue(L"ScreenHeight", high ? L"800" : L"400");
+    VunaDevice::DeviceSettings::SetValue(L"IMEI", FromUtf8(m_options.imei));
+    VunaDevice::DeviceSettings::SetValue(L"ScreenWidth", high ? L"480" : L"240");
+    VunaDevice::DeviceSettings::SetValue(L"ScreenHeight", high ? L"800" : L"400");
     // VUNA_APP_RES_DIR, when set, points the app at other resources.
     const char* resOverride = std::getenv("VUNA_APP_RES_DIR");
-    Osp::App::AppInfo::Set(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION,
+    VunaDevice::Apps::Install(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION,
                            resOverride != nullptr ? std::string() : std::string(TAVRO_SAMPLE_RES_DIR));
     Osp::Base::Log::AddSecret(m_options.clientPassword);
 
     if (m_options.clock == ClockChoice::Virtual) {
-        Clock::UseVirtualTime(Clock::GetWallTime());
+        DeviceClock::UseVirtualTime(DeviceClock::GetWallTime());
     }
     std::vector<std::string> pictures(std::begin(RESOURCE_PICTURES), std::end(RESOURCE_PICTURES));
     m_observer.GetPictureNames().LoadResources(pictures);
@@ -132,7 +135,7 @@ bool Simulator::Start(std::string& error)
                                         .Add("fix", latitude != 0 || longitude != 0));
     });
 
-    const result r = Osp::App::Application::Start(*m_app);
+    const result r = VunaDevice::Apps::Start(*m_app);
     m_started = true;
     if (IsFailed(r)) {
         m_observer.Observe();
@@ -157,7 +160,7 @@ void Simulator::Finish()
     Settle();
     m_observer.SetFrame(nullptr);
     m_pHandoff.reset();
-    Osp::App::Application::Finish(*m_app);
+    VunaDevice::Apps::Finish(*m_app);
     m_observer.Observe();
     m_observer.Detach();
     m_app.reset();
@@ -181,7 +184,7 @@ void Simulator::Settle()
         }
         // Every exchange starts with a handler of its own, so a new one
         // always gets its full grace.
-        if (Osp::Net::Http::HttpTraffic::GetExchangesInFlight() == 0 ||
+        if (VunaDevice::Network::GetExchangesInFlight() == 0 ||
             std::chrono::steady_clock::now() - m_lastActivity > NETWORK_GRACE) {
             return;
         }
@@ -205,7 +208,7 @@ void Simulator::RunOneRealSlice(int timeoutMs)
 
 void Simulator::Wait(std::int64_t ms)
 {
-    if (Clock::GetMode() == Osp::Base::Runtime::ClockMode::Real) {
+    if (DeviceClock::GetMode() == VunaDevice::ClockMode::Real) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             const auto left =
@@ -216,17 +219,17 @@ void Simulator::Wait(std::int64_t ms)
             RunOneRealSlice(static_cast<int>(std::min<std::int64_t>(left.count(), 50)));
         }
     }
-    const std::int64_t target = Clock::GetTicks() + ms;
+    const std::int64_t target = DeviceClock::GetTicks() + ms;
     for (;;) {
         Settle();
-        const std::int64_t next = Clock::GetNextDeadline();
+        const std::int64_t next = DeviceClock::GetNextDeadline();
         if (next < 0 || next > target || IsAppEnded()) {
             break;
         }
-        Clock::AdvanceToNextTimer();
+        DeviceClock::AdvanceToNextTimer();
         m_observer.Observe();
     }
-    Clock::Advance(target - Clock::GetTicks());
+    DeviceClock::Advance(target - DeviceClock::GetTicks());
     m_observer.Observe();
     Settle();
 }
@@ -252,7 +255,7 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
         ok = PressKey(step.key, error);
         break;
     case StepKind::Rotate:
-        m_app->GetAppFrame()->SetOrientation(step.landscape ? Osp::Ui::ORIENTATION_LANDSCAPE
+        VunaDevice::Screen::Turn(*m_app->GetAppFrame(), step.landscape ? Osp::Ui::ORIENTATION_LANDSCAPE
                                                             : Osp::Ui::ORIENTATION_PORTRAIT);
         break;
     case StepKind::Form: {
@@ -302,7 +305,7 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
                 std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen";
         return false;
     }
-    frame.Tap(point);
+    VunaDevice::Screen::Tap(frame, point);
     return true;
 }
 
@@ -322,10 +325,10 @@ bool Simulator::PressKey(StepKey key, std::string& error)
     Frame& frame = *m_app->GetAppFrame();
     switch (key) {
     case StepKey::Softkey0:
-        frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_0);
+        VunaDevice::Screen::PressSoftkey(frame, Osp::Ui::Controls::SOFTKEY_0);
         return true;
     case StepKey::Softkey1:
-        frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+        VunaDevice::Screen::PressSoftkey(frame, Osp::Ui::Controls::SOFTKEY_1);
         return true;
     case StepKey::Option: {
         const bool overForm = frame.GetWindowCount() > 0;
@@ -333,7 +336,7 @@ bool Simulator::PressKey(StepKey key, std::string& error)
             error = "the form on screen has no option key";
             return false;
         }
-        frame.PressOptionkey();
+        VunaDevice::Screen::PressOptionkey(frame);
         return true;
     }
     }
@@ -375,7 +378,7 @@ bool Simulator::Shot(const std::string& name, std::string& error)
 {
     const std::string folder = m_options.shotsDir.empty() ? std::string(".") : m_options.shotsDir;
     const std::string path = folder + "/" + name + ".png";
-    const result r = m_app->GetAppFrame()->SaveScreenshot(path);
+    const result r = VunaDevice::Screen::SaveScreenshot(*m_app->GetAppFrame(), path);
     if (IsFailed(r)) {
         error = "saving " + path + " failed: " + GetErrorMessage(r);
         return false;

@@ -16,6 +16,7 @@
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/OptionMenu.h"
 #include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/device/Screen.h"
 
 namespace VunaSim { namespace {
 
@@ -141,9 +142,9 @@ TEST_F(ScreenTapperTest, AHandoffScreenTakesEveryKeyAndTouchUntilItsBackKey)
     ASSERT_EQ(E_SUCCESS, browser.Show());
     EXPECT_EQ(m_frame.GetCanvasBounds(), browser.GetBounds());
 
-    m_frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_0);
-    m_frame.PressOptionkey();
-    m_frame.Tap(Osp::Graphics::Point(240, 150));  // where the form's buttons lie
+    VunaDevice::Screen::PressSoftkey(m_frame, Osp::Ui::Controls::SOFTKEY_0);
+    VunaDevice::Screen::PressOptionkey(m_frame);
+    VunaDevice::Screen::Tap(m_frame, Osp::Graphics::Point(240, 150));  // where the form's buttons lie
     EXPECT_TRUE(m_actions.ids.empty()) << "the app beneath heard nothing";
     EXPECT_TRUE(browser.IsShowing());
 
@@ -153,11 +154,11 @@ TEST_F(ScreenTapperTest, AHandoffScreenTakesEveryKeyAndTouchUntilItsBackKey)
     EXPECT_FALSE(browser.IsShowing());
     EXPECT_TRUE(m_actions.ids.empty()) << "the form's Back was not pressed";
     browser.Show();
-    m_frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+    VunaDevice::Screen::PressSoftkey(m_frame, Osp::Ui::Controls::SOFTKEY_1);
     EXPECT_FALSE(browser.IsShowing());
     EXPECT_TRUE(m_actions.ids.empty());
 
-    m_frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+    VunaDevice::Screen::PressSoftkey(m_frame, Osp::Ui::Controls::SOFTKEY_1);
     EXPECT_EQ(std::vector<int>{100}, m_actions.ids) << "the app has its keys again";
 }
 

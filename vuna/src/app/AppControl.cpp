@@ -1,5 +1,7 @@
 #include "vuna/app/AppControl.h"
 
+#include "app/AppControlDevice.h"
+
 #include <new>
 #include <set>
 #include <string>
@@ -14,7 +16,7 @@ using Osp::Base::String;
 namespace {
 
 struct Device {
-    IAppControlObserver* pObserver = nullptr;  // not owned
+    VunaDevice::IAppControlObserver* pObserver = nullptr;  // not owned
     std::set<std::u16string> disabled;
 };
 
@@ -64,13 +66,13 @@ result AppControl::Start(const Osp::Base::Collection::IList* pDataList, IAppCont
         joined += "\"" + ToLogText(argument) + "\"";
     }
     AppLog("Starting %s with %s", ToLogText(m_id).c_str(), joined.empty() ? "no arguments" : joined.c_str());
-    if (IAppControlObserver* pObserver = TheDevice().pObserver) {
+    if (VunaDevice::IAppControlObserver* pObserver = TheDevice().pObserver) {
         pObserver->OnAppControlStarted(m_id, arguments);
     }
     return Recorded(E_SUCCESS);
 }
 
-void AppControl::SetObserver(IAppControlObserver* pObserver)
+void AppControlDevice::SetObserver(VunaDevice::IAppControlObserver* pObserver)
 {
     TheDevice().pObserver = pObserver;
 }
@@ -87,7 +89,7 @@ AppControl* AppManager::FindAppControlN(const String& appControlId, const String
     return pControl;
 }
 
-void AppManager::SetAvailable(const String& appControlId, bool available)
+void AppControlDevice::SetAvailable(const String& appControlId, bool available)
 {
     try {
         if (available) {

@@ -1,4 +1,4 @@
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "vuna/base/Log.h"
 
+#include "base/LogTaps.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -20,7 +22,7 @@ struct LogState {
     bool thresholdKnown = false;
     LogLevel threshold = LogLevel::Info;
     std::set<std::string> secrets;
-    std::vector<LogCapture*> captures;
+    std::vector<VunaDevice::ILogObserver*> observers;  // not owned
 };
 
 LogState& State()
@@ -122,9 +124,15 @@ void Log::Write(LogLevel level, const char* function, int line, const char* form
 
     try {
         const std::string message = Redact(formatted);
-        const LogEntry entry{level, function != nullptr ? function : "", line, message};
-        for (LogCapture* pCapture : State().captures) {
-            pCapture->m_entries.push_back(entry);
+        VunaDevice::LogEntry entry;
+        entry.level = level;
+        entry.function = function != nullptr ? function : "";
+        entry.line = line;
+        entry.message = message;
+        // Copied: an observer may remove itself (or another) while it is told.
+        const std::vector<VunaDevice::ILogObserver*> observers = State().observers;
+        for (VunaDevice::ILogObserver* pObserver : observers) {
+            pObserver->OnLogEntry(entry);
         }
 
         if (level == LogLevel::None || static_cast<int>(level) < static_cast<int>(GetThreshold())) {
@@ -141,7 +149,7 @@ void Log::Write(LogLevel level, const char* function, int line, const char* form
     }
 }
 
-void Log::SetThreshold(LogLevel level)
+void LogTaps::SetThreshold(LogLevel level)
 {
     State().threshold = level;
     State().thresholdKnown = true;
@@ -169,7 +177,7 @@ void Log::RemoveSecret(const std::string& secret)
     State().secrets.erase(secret);
 }
 
-void Log::ClearSecrets()
+void LogTaps::ClearSecrets()
 {
     State().secrets.clear();
 }
@@ -198,27 +206,15 @@ std::string Log::Redact(const std::string& text)
     return redacted;
 }
 
-LogCapture::LogCapture()
+void LogTaps::Add(VunaDevice::ILogObserver& observer)
 {
-    State().captures.push_back(this);
+    State().observers.push_back(&observer);
 }
 
-LogCapture::~LogCapture()
+void LogTaps::Remove(VunaDevice::ILogObserver& observer)
 {
-    std::vector<LogCapture*>& captures = State().captures;
-    captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
-}
-
-bool LogCapture::Contains(const std::string& text) const
-{
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&text](const LogEntry& entry) { return entry.message.find(text) != std::string::npos; });
-}
-
-bool LogCapture::Has(LogLevel level, const std::string& message) const
-{
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&](const LogEntry& entry) { return entry.level == level && entry.message == message; });
+    std::vector<VunaDevice::ILogObserver*>& observers = State().observers;
+    observers.erase(std::remove(observers.begin(), observers.end(), &observer), observers.end());
 }
 
 }}  // namespace Osp::Base

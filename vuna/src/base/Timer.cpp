@@ -1,5 +1,6 @@
 #include "vuna/base/Timer.h"
 
+#include "base/Clock.h"
 #include "base/LastResult.h"
 #include "vuna/base/Log.h"
 

@@ -14,6 +14,9 @@ public:
     // which an RGB file shows the same in less space. E_OUT_OF_MEMORY, or
     // E_FAILURE when the file cannot be written.
     static result WriteOpaque(const CanvasSurface& surface, const std::string& path);
+    // The same file's bytes, in png (replaced). E_OUT_OF_MEMORY, or
+    // E_FAILURE when cairo cannot encode them.
+    static result EncodeOpaque(const CanvasSurface& surface, std::string& png);
 
     PngWriter() = delete;
 };

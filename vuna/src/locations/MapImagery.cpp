@@ -9,7 +9,7 @@
 #include "locations/WebMercator.h"
 #include "net/HttpFetch.h"
 #include "vuna/base/ByteBuffer.h"
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 #include "vuna/base/Log.h"
 #include "vuna/media/Image.h"
 

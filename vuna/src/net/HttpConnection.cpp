@@ -26,7 +26,7 @@
 
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -244,7 +244,7 @@ void HttpConnection::Impl::OnConnected(const error_code& ec, const Handler& done
     if (addressCheck && SSL_set_tlsext_host_name(tls->native_handle(), url.host.c_str()) != 1) {
         AppLogDebug("Setting the TLS server name %s failed.", url.host.c_str());
     }
-    if (HttpSettings::Get().verifyPeer) {
+    if (DeviceNetwork::Settings().verifyPeer) {
         tls->set_verify_mode(ssl::verify_peer);
         Impl* impl = this;  // the stream that keeps this callback belongs to impl
         tls->set_verify_callback([impl](bool preverified, ssl::verify_context& context) {
@@ -382,7 +382,7 @@ HttpConnection::~HttpConnection()
     Close();
 }
 
-std::shared_ptr<ssl::context> HttpConnection::CreateTlsContext(const HttpSettings& settings)
+std::shared_ptr<ssl::context> HttpConnection::CreateTlsContext(const VunaDevice::HttpSettings& settings)
 {
     try {
         auto context = std::make_shared<ssl::context>(ssl::context::tls_client);

@@ -4,7 +4,7 @@
 
 #include "HttpConnection.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -54,7 +54,7 @@ void HttpConnectionPool::PutIdle(std::unique_ptr<HttpConnection> connection)
 std::shared_ptr<boost::asio::ssl::context> HttpConnectionPool::GetTlsContext()
 {
     if (!m_tls) {
-        m_tls = HttpConnection::CreateTlsContext(HttpSettings::Get());
+        m_tls = HttpConnection::CreateTlsContext(DeviceNetwork::Settings());
     }
     return m_tls;
 }

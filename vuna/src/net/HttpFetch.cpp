@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "vuna/base/ByteBuffer.h"
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/String.h"
 #include "vuna/net/HttpSession.h"

@@ -5,7 +5,7 @@
 
 #include "HttpText.h"
 #include "vuna/base/StringUtil.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -52,7 +52,7 @@ result HttpHeader::AddField(const Osp::Base::String& name, const Osp::Base::Stri
 {
     std::string fieldName;
     const bool validName = ToFieldName(name, fieldName);
-    const HttpFaults& faults = HttpFaults::Get();
+    const VunaDevice::HttpFaults& faults = DeviceNetwork::Faults();
     if (faults.addField != E_SUCCESS && (faults.addFieldName.empty() || EqualsNoCase(faults.addFieldName, fieldName))) {
         return Record(faults.addField);
     }

@@ -1,7 +1,7 @@
 #include "vuna/net/HttpRequest.h"
 
 #include "HttpUrl.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -17,8 +17,8 @@ result Record(result r)
 
 result HttpRequest::SetUri(const Osp::Base::String& uri)
 {
-    if (HttpFaults::Get().setUri != E_SUCCESS) {
-        return Record(HttpFaults::Get().setUri);
+    if (DeviceNetwork::Faults().setUri != E_SUCCESS) {
+        return Record(DeviceNetwork::Faults().setUri);
     }
     std::string text;
     for (char16_t c : uri.ToU16String()) {
@@ -42,8 +42,8 @@ Osp::Base::String HttpRequest::GetUri() const
 
 result HttpRequest::SetMethod(NetHttpMethod method)
 {
-    if (HttpFaults::Get().setMethod != E_SUCCESS) {
-        return Record(HttpFaults::Get().setMethod);
+    if (DeviceNetwork::Faults().setMethod != E_SUCCESS) {
+        return Record(DeviceNetwork::Faults().setMethod);
     }
     switch (method) {
     case NET_HTTP_METHOD_GET:
@@ -62,11 +62,11 @@ result HttpRequest::SetMethod(NetHttpMethod method)
 
 result HttpRequest::WriteBody(const Osp::Base::ByteBuffer& body)
 {
-    if (HttpFaults::Get().writeBody != E_SUCCESS) {
-        return Record(HttpFaults::Get().writeBody);
+    if (DeviceNetwork::Faults().writeBody != E_SUCCESS) {
+        return Record(DeviceNetwork::Faults().writeBody);
     }
     const int size = body.GetRemaining();
-    if (size < 0 || static_cast<std::size_t>(size) > HttpSettings::Get().maxRequestBodyBytes) {
+    if (size < 0 || static_cast<std::size_t>(size) > DeviceNetwork::Settings().maxRequestBodyBytes) {
         return Record(E_BODY_SIZE_OUT_OF_RANGE);
     }
     const byte* bytes = body.GetPointer();

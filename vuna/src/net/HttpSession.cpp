@@ -5,7 +5,7 @@
 #include "HttpConnectionPool.h"
 #include "HttpUrl.h"
 #include "vuna/base/Log.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -64,7 +64,7 @@ HttpTransaction* HttpSession::OpenTransactionN()
         SetLastResult(E_NOT_CONSTRUCTED);
         return nullptr;
     }
-    if (HttpFaults::Get().openTransactionFails) {
+    if (DeviceNetwork::Faults().openTransactionFails) {
         SetLastResult(E_OUT_OF_MEMORY);
         return nullptr;
     }

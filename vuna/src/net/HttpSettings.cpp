@@ -1,61 +1,66 @@
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
-HttpSettings& HttpSettings::Get()
-{
-    static HttpSettings settings;
-    return settings;
-}
-
-void HttpSettings::Reset()
-{
-    Get() = HttpSettings();
-}
-
-HttpFaults& HttpFaults::Get()
-{
-    static HttpFaults faults;
-    return faults;
-}
-
-void HttpFaults::Reset()
-{
-    Get() = HttpFaults();
-}
-
 namespace {
 
-IHttpRequestObserver* g_pRequestObserver = nullptr;
-std::size_t g_exchangesInFlight = 0;
+// The event thread is the only one that touches these.
+struct NetworkState {
+    VunaDevice::HttpSettings settings;
+    VunaDevice::HttpFaults faults;
+    VunaDevice::ITrafficObserver* pObserver = nullptr;  // not owned
+    std::size_t exchangesInFlight = 0;
+    std::uint64_t lastExchangeId = 0;
+};
+
+NetworkState& State()
+{
+    static NetworkState state;
+    return state;
+}
 
 }  // namespace
 
-void HttpTraffic::SetObserver(IHttpRequestObserver* pObserver)
+VunaDevice::HttpSettings& DeviceNetwork::Settings()
 {
-    g_pRequestObserver = pObserver;
+    return State().settings;
 }
 
-IHttpRequestObserver* HttpTraffic::GetObserver()
+VunaDevice::HttpFaults& DeviceNetwork::Faults()
 {
-    return g_pRequestObserver;
+    return State().faults;
 }
 
-std::size_t HttpTraffic::GetExchangesInFlight()
+VunaDevice::ITrafficObserver* DeviceNetwork::GetObserver()
 {
-    return g_exchangesInFlight;
+    return State().pObserver;
 }
 
-void HttpTraffic::OnExchangeStarted()
+void DeviceNetwork::SetObserver(VunaDevice::ITrafficObserver* pObserver)
 {
-    ++g_exchangesInFlight;
+    State().pObserver = pObserver;
 }
 
-void HttpTraffic::OnExchangeEnded()
+std::size_t DeviceNetwork::GetExchangesInFlight()
 {
-    if (g_exchangesInFlight > 0) {
-        --g_exchangesInFlight;
+    return State().exchangesInFlight;
+}
+
+void DeviceNetwork::OnExchangeStarted()
+{
+    ++State().exchangesInFlight;
+}
+
+void DeviceNetwork::OnExchangeEnded()
+{
+    if (State().exchangesInFlight > 0) {
+        --State().exchangesInFlight;
     }
+}
+
+std::uint64_t DeviceNetwork::NextExchangeId()
+{
+    return ++State().lastExchangeId;
 }
 
 }}}  // namespace Osp::Net::Http

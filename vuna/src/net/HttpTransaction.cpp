@@ -4,7 +4,7 @@
 #include "HttpText.h"
 #include "HttpTransactionWork.h"
 #include "vuna/net/HttpSession.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -32,8 +32,8 @@ HttpTransaction::~HttpTransaction()
 
 result HttpTransaction::AddHttpTransactionListener(IHttpTransactionEventListener& listener)
 {
-    if (HttpFaults::Get().addListener != E_SUCCESS) {
-        return Record(HttpFaults::Get().addListener);
+    if (DeviceNetwork::Faults().addListener != E_SUCCESS) {
+        return Record(DeviceNetwork::Faults().addListener);
     }
     if (m_pListener != nullptr) {
         return Record(E_INVALID_STATE);
@@ -44,7 +44,7 @@ result HttpTransaction::AddHttpTransactionListener(IHttpTransactionEventListener
 
 HttpRequest* HttpTransaction::GetRequest()
 {
-    if (HttpFaults::Get().getRequestFails) {
+    if (DeviceNetwork::Faults().getRequestFails) {
         SetLastResult(E_INVALID_TRANSACTION);
         return nullptr;
     }
@@ -60,8 +60,8 @@ HttpResponse* HttpTransaction::GetResponse()
 
 result HttpTransaction::Submit()
 {
-    if (HttpFaults::Get().submit != E_SUCCESS) {
-        return Record(HttpFaults::Get().submit);
+    if (DeviceNetwork::Faults().submit != E_SUCCESS) {
+        return Record(DeviceNetwork::Faults().submit);
     }
     if (m_work || m_bCancelled || m_pListener == nullptr || m_pSession == nullptr) {
         return Record(E_INVALID_STATE);
@@ -77,10 +77,13 @@ result HttpTransaction::Submit()
         return Record(r);
     }
     m_work = std::move(work);
-    if (IHttpRequestObserver* pObserver = HttpTraffic::GetObserver()) {
+    if (DeviceNetwork::GetObserver() != nullptr) {
         std::string uri;
         if (!IsFailed(ToUtf8(m_request.GetUri(), uri))) {
-            pObserver->OnHttpRequestSubmitted(uri);
+            // Held: the observer may not touch the transaction, but the work
+            // must outlive the call whatever happens.
+            const std::shared_ptr<HttpTransactionWork> held = m_work;
+            held->ReportSubmitted(uri);
         }
     }
     return Record(E_SUCCESS);

@@ -13,7 +13,7 @@
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
 #include "vuna/net/HttpSession.h"
-#include "vuna/net/HttpSettings.h"
+#include "net/HttpSettings.h"
 #include "vuna/net/HttpTransaction.h"
 
 // How failures end a transaction (the result given to OnTransactionAborted):
@@ -179,20 +179,76 @@ result HttpTransactionWork::Start()
         return E_OUT_OF_MEMORY;
     }
     m_inFlight = true;
-    HttpTraffic::OnExchangeStarted();
+    DeviceNetwork::OnExchangeStarted();
     return E_SUCCESS;
+}
+
+void HttpTransactionWork::ReportSubmitted(const std::string& uri)
+{
+    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    if (pObserver == nullptr) {
+        return;
+    }
+    try {
+        m_pObserved.reset(new Observed);
+        m_pObserved->id = DeviceNetwork::NextExchangeId();
+        m_pObserved->uri = uri;
+        VunaDevice::TrafficRequest request;
+        request.id = m_pObserved->id;
+        request.method = m_head.substr(0, m_head.find(' '));
+        request.uri = uri;
+        pObserver->OnRequestSent(request);
+    } catch (const std::bad_alloc&) {
+        AppLogException("No memory to tell the traffic observer of a request to %s.", m_url.ConnectionKey().c_str());
+        m_pObserved.reset();
+    }
+}
+
+void HttpTransactionWork::ReportAnswer()
+{
+    const std::unique_ptr<Observed> observed = std::move(m_pObserved);
+    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    if (!observed || pObserver == nullptr) {
+        return;
+    }
+    VunaDevice::TrafficAnswer answer;
+    answer.id = observed->id;
+    answer.uri = std::move(observed->uri);
+    answer.status = observed->status;
+    answer.contentType = std::move(observed->contentType);
+    answer.bodyBytes = observed->bodyBytes;
+    answer.body = std::move(observed->body);
+    pObserver->OnAnswerReceived(answer);
+}
+
+void HttpTransactionWork::ReportFailure(result reason, bool cancelled)
+{
+    const std::unique_ptr<Observed> observed = std::move(m_pObserved);
+    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    if (!observed || pObserver == nullptr) {
+        return;
+    }
+    VunaDevice::TrafficFailure failure;
+    failure.id = observed->id;
+    failure.uri = std::move(observed->uri);
+    failure.reason = reason;
+    failure.cancelled = cancelled;
+    pObserver->OnExchangeFailed(failure);
 }
 
 void HttpTransactionWork::EndExchange()
 {
     if (m_inFlight) {
         m_inFlight = false;
-        HttpTraffic::OnExchangeEnded();
+        DeviceNetwork::OnExchangeEnded();
     }
 }
 
 void HttpTransactionWork::Cancel()
 {
+    if (m_phase != Phase::Finished) {
+        ReportFailure(E_SUCCESS, true);
+    }
     m_cancelled = true;
     Disarm();
     EndExchange();
@@ -246,7 +302,7 @@ void HttpTransactionWork::Connect(bool mayReuse)
         Fail(E_OUT_OF_MEMORY);
         return;
     }
-    Arm(HttpSettings::Get().connectTimeoutMs, E_TIMEOUT);
+    Arm(DeviceNetwork::Settings().connectTimeoutMs, E_TIMEOUT);
     auto self = shared_from_this();
     m_connection->AsyncConnect([self](result r) { self->OnConnected(r); });
 }
@@ -283,7 +339,7 @@ void HttpTransactionWork::OnConnected(result r)
 void HttpTransactionWork::Send()
 {
     m_phase = Phase::Sending;
-    Arm(HttpSettings::Get().sendTimeoutMs, E_TIMEOUT);
+    Arm(DeviceNetwork::Settings().sendTimeoutMs, E_TIMEOUT);
     auto self = shared_from_this();
     m_connection->AsyncSend(m_head, m_body, [self](result r) { self->OnSent(r); });
 }
@@ -305,9 +361,9 @@ void HttpTransactionWork::OnSent(result r)
 void HttpTransactionWork::ReadHead()
 {
     m_phase = Phase::AwaitingHead;
-    Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
+    Arm(DeviceNetwork::Settings().responseTimeoutMs, E_NO_RESPONSE);
     auto self = shared_from_this();
-    const std::size_t maxBodyBytes = m_maxBodyBytes != 0 ? m_maxBodyBytes : HttpSettings::Get().maxBodyBytes;
+    const std::size_t maxBodyBytes = m_maxBodyBytes != 0 ? m_maxBodyBytes : DeviceNetwork::Settings().maxBodyBytes;
     m_connection->AsyncReadHead(m_headRequest, maxBodyBytes, [self](result r) { self->OnHead(r); });
 }
 
@@ -327,6 +383,14 @@ void HttpTransactionWork::OnHead(result r)
     try {
         response.SetStatus(status, m_connection->GetStatusText());
         m_connection->CopyHeaderTo(*response.GetHeader());
+        if (m_pObserved) {
+            m_pObserved->status = status;
+            for (const auto& field : response.GetHeader()->GetFields()) {
+                if (EqualsNoCase(field.first, "Content-Type")) {
+                    m_pObserved->contentType = field.second;
+                }
+            }
+        }
     } catch (const std::bad_alloc&) {
         Fail(E_OUT_OF_MEMORY);
         return;
@@ -373,7 +437,14 @@ void HttpTransactionWork::OnBody(result r)
         NoteProgress();
         HttpResponse& response = m_pTransaction->m_response;
         try {
-            response.PutBody(m_connection->TakePiece(), pieceSize);
+            std::unique_ptr<byte[]> piece = m_connection->TakePiece();
+            if (m_pObserved) {
+                const std::size_t limit = VunaDevice::TrafficAnswer::MAX_OBSERVED_BODY_BYTES;
+                const std::size_t kept = std::min(pieceSize, limit - std::min(limit, m_pObserved->body.size()));
+                m_pObserved->body.append(reinterpret_cast<const char*>(piece.get()), kept);
+                m_pObserved->bodyBytes += pieceSize;
+            }
+            response.PutBody(std::move(piece), pieceSize);
         } catch (const std::bad_alloc&) {
             Fail(E_OUT_OF_MEMORY);
             return;
@@ -419,6 +490,7 @@ void HttpTransactionWork::Complete()
         }
     }
     m_connection.reset();
+    ReportAnswer();
     Deliver([](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
         listener.OnTransactionCompleted(session, transaction);
     });
@@ -431,6 +503,7 @@ void HttpTransactionWork::Fail(result r)
     EndExchange();
     m_connection.reset();
     AppLogException("The transaction with %s was aborted: %s", m_url.ConnectionKey().c_str(), GetErrorMessage(r));
+    ReportFailure(r, false);
     Deliver([r](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
         listener.OnTransactionAborted(session, transaction, r);
     });

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "HttpUrl.h"
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 #include "vuna/base/Result.h"
 
 namespace Osp { namespace Net { namespace Http {
@@ -43,6 +43,9 @@ public:
     result Start();
     void Cancel();
     void Detach();
+    // Tells the device's traffic observer, if there is one, of the request
+    // (uri as the app set it); its answer or failure will follow.
+    void ReportSubmitted(const std::string& uri);
 
 private:
     enum class Phase { Created, Connecting, Sending, AwaitingHead, ReadingBody, Finished };
@@ -74,6 +77,10 @@ private:
     bool IsLive() const { return !m_cancelled && m_pTransaction != nullptr; }
     // Leaves the count of exchanges in flight, once.
     void EndExchange();
+    // What the traffic observer is told at the end: once, for an exchange
+    // that ReportSubmitted announced.
+    void ReportAnswer();
+    void ReportFailure(result reason, bool cancelled);
 
     template <typename Raise>
     bool Deliver(Raise raise);
@@ -85,7 +92,7 @@ private:
     std::string m_body;
     bool m_headRequest = false;
     bool m_keepAlive = true;
-    std::size_t m_maxBodyBytes = 0;  // the transaction's own cap; 0: HttpSettings'
+    std::size_t m_maxBodyBytes = 0;  // the transaction's own cap; 0: the device's setting
 
     Phase m_phase = Phase::Created;
     std::unique_ptr<HttpConnection> m_connection;
@@ -98,7 +105,18 @@ private:
     result m_stepExpiry = E_SUCCESS;  // what the step ends with when its time runs out
     std::int64_t m_lastProgressTicks = 0;
     result m_expired = E_SUCCESS;  // the time-out that ended the pending step
-    bool m_inFlight = false;       // counted in HttpTraffic
+    bool m_inFlight = false;       // counted in DeviceNetwork
+
+    // Kept for the traffic observer while one watches this exchange.
+    struct Observed {
+        std::uint64_t id = 0;
+        std::string uri;
+        int status = 0;
+        std::string contentType;
+        std::size_t bodyBytes = 0;
+        std::string body;  // the first bytes, up to the observer's limit
+    };
+    std::unique_ptr<Observed> m_pObserved;
 };
 
 }}}  // namespace Osp::Net::Http

@@ -1,5 +1,7 @@
 #include "vuna/system/SystemInfo.h"
 
+#include "system/DeviceValues.h"
+
 #include <map>
 #include <memory>
 
@@ -11,19 +13,15 @@ namespace Osp { namespace System {
 
 using Osp::Base::String;
 
-namespace {
-
-std::map<String, String>& Values()
+std::map<String, String>& DeviceValues()
 {
     static std::map<String, String> values;
     return values;
 }
 
-}  // namespace
-
 result SystemInfo::GetValue(const String& key, String& value)
 {
-    const std::map<String, String>& values = Values();
+    const std::map<String, String>& values = DeviceValues();
     const auto found = values.find(key);
     if (found == values.end()) {
         const std::unique_ptr<Osp::Base::ByteBuffer> keyUtf8(Osp::Base::Utility::StringUtil::StringToUtf8N(key));
@@ -35,21 +33,6 @@ result SystemInfo::GetValue(const String& key, String& value)
     value = found->second;
     SetLastResult(E_SUCCESS);
     return E_SUCCESS;
-}
-
-void DeviceSettings::SetValue(const String& key, const String& value)
-{
-    Values()[key] = value;
-}
-
-void DeviceSettings::RemoveValue(const String& key)
-{
-    Values().erase(key);
-}
-
-void DeviceSettings::Reset()
-{
-    Values().clear();
 }
 
 }}  // namespace Osp::System

@@ -1,6 +1,6 @@
 #include "vuna/system/SystemTime.h"
 
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 #include "vuna/base/Log.h"
 
 namespace Osp { namespace System {

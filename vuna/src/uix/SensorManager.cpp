@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "vuna/base/Clock.h"
-#include "vuna/uix/SimulatedGps.h"
+#include "base/Clock.h"
+#include "uix/SimulatedGps.h"
 
 namespace Osp { namespace Uix {
 

@@ -1,4 +1,4 @@
-#include "vuna/uix/SimulatedGps.h"
+#include "uix/SimulatedGps.h"
 
 namespace Osp { namespace Uix {
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "vuna/base/Log.h"
+#include "vuna/device/AppControls.h"
+#include "vuna/device/DeviceLog.h"
 
 using Osp::App::AppControl;
 using Osp::App::AppManager;
@@ -14,7 +16,7 @@ using Osp::Base::Collection::ArrayList;
 
 namespace {
 
-class RecordingObserver : public Osp::App::IAppControlObserver {
+class RecordingObserver : public VunaDevice::IAppControlObserver {
 public:
     void OnAppControlStarted(const String& appControlId, const std::vector<String>& arguments) override
     {
@@ -29,12 +31,12 @@ public:
 
 class AppControlTest : public testing::Test {
 protected:
-    void SetUp() override { AppControl::SetObserver(&m_observer); }
+    void SetUp() override { VunaDevice::AppControls::SetObserver(&m_observer); }
     void TearDown() override
     {
-        AppControl::SetObserver(nullptr);
-        AppManager::SetAvailable(APPCONTROL_BROWSER, true);
-        AppManager::SetAvailable(APPCONTROL_CALL, true);
+        VunaDevice::AppControls::SetObserver(nullptr);
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_BROWSER, true);
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_CALL, true);
     }
 
     RecordingObserver m_observer;
@@ -57,14 +59,14 @@ TEST_F(AppControlTest, BrowserAndPhoneAreThereUnlessDisabled)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.id)) + (c.disable ? " disabled" : ""));
-        AppManager::SetAvailable(c.id, !c.disable);
+        VunaDevice::AppControls::SetAvailable(c.id, !c.disable);
         std::unique_ptr<AppControl> control(AppManager::FindAppControlN(c.id, ""));
         EXPECT_EQ(c.found, control != nullptr);
         EXPECT_EQ(c.found ? E_SUCCESS : E_OBJ_NOT_FOUND, GetLastResult());
         if (control) {
             EXPECT_EQ(String(c.id), control->GetAppControlId());
         }
-        AppManager::SetAvailable(c.id, true);
+        VunaDevice::AppControls::SetAvailable(c.id, true);
     }
 }
 
@@ -77,7 +79,7 @@ TEST_F(AppControlTest, StartHandsTheArgumentTextsToTheObserverAndTheLog)
     arguments.Add(new String("tel:0123456789"));
     arguments.Add(new String("type:voice"));
 
-    Osp::Base::LogCapture log;
+    VunaDevice::LogCapture log;
     EXPECT_EQ(E_SUCCESS, call->Start(&arguments, nullptr));
     arguments.RemoveAll(true);
 

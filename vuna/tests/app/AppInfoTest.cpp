@@ -1,4 +1,5 @@
 #include "vuna/app/AppInfo.h"
+#include "vuna/device/Apps.h"
 
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        AppInfo::Set(String(), String(), std::string());
+        VunaDevice::Apps::Install(String(), String(), std::string());
         if (m_hadDir) {
             setenv("VUNA_APP_RES_DIR", m_dir.c_str(), 1);
         } else {
@@ -44,7 +45,7 @@ TEST_F(AppInfoTest, NameAndVersionAreEmptyUntilSet)
 
 TEST_F(AppInfoTest, KeepsWhatTheHostSet)
 {
-    AppInfo::Set(L"CityGuide", L"1.2.0", "/opt/cityguide/Res");
+    VunaDevice::Apps::Install(L"CityGuide", L"1.2.0", "/opt/cityguide/Res");
     EXPECT_EQ(String(L"CityGuide"), AppInfo::GetName());
     EXPECT_EQ(String(L"1.2.0"), AppInfo::GetVersion());
     EXPECT_EQ("/opt/cityguide/Res", AppInfo::GetResourceDir());
@@ -58,7 +59,7 @@ TEST_F(AppInfoTest, DefaultResourceDirComesFromTheEnvironment)
     EXPECT_EQ("/srv/app/resources", AppInfo::GetResourceDir());
     EXPECT_EQ("/srv/app/resources/banner.png", AppInfo::ToFilePath(L"/Res/banner.png"));
 
-    AppInfo::Set(L"CityGuide", L"1.2.0", "/opt/cityguide/Res");
+    VunaDevice::Apps::Install(L"CityGuide", L"1.2.0", "/opt/cityguide/Res");
     EXPECT_EQ("/opt/cityguide/Res", AppInfo::GetResourceDir());
 }
 
@@ -84,7 +85,7 @@ TEST_F(AppInfoTest, ResPathsNameFilesInTheResourceDir)
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.platformPath)) + " in " + c.resourceDir);
-        AppInfo::Set(L"CityGuide", L"1.2.0", c.resourceDir);
+        VunaDevice::Apps::Install(L"CityGuide", L"1.2.0", c.resourceDir);
         EXPECT_EQ(c.expected, AppInfo::ToFilePath(c.platformPath));
         EXPECT_EQ(E_SUCCESS, GetLastResult());
     }

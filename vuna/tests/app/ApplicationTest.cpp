@@ -7,6 +7,7 @@
 #include "ui/UiTestSupport.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/Apps.h"
 
 using Osp::App::AppInfo;
 using Osp::App::Application;
@@ -56,13 +57,13 @@ TEST(ApplicationTest, StartAndFinishRunTheAppsLifecycle)
 {
     SampleApp app;
     EXPECT_EQ(nullptr, Application::GetInstance());
-    ASSERT_EQ(E_SUCCESS, Application::Start(app));
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Apps::Start(app));
     EXPECT_EQ(&app, Application::GetInstance());
     EXPECT_EQ(&app, app.seenDuringStart);
     ASSERT_NE(nullptr, app.GetAppFrame());
     EXPECT_EQ(1, app.first.initialized);
 
-    Application::Finish(app);
+    VunaDevice::Apps::Finish(app);
     EXPECT_EQ(1, app.terminating);
     EXPECT_EQ(2, app.formsAtTermination) << "the forms are still there for OnAppTerminating";
     EXPECT_EQ(nullptr, app.GetAppFrame());
@@ -71,7 +72,7 @@ TEST(ApplicationTest, StartAndFinishRunTheAppsLifecycle)
     EXPECT_EQ(1, app.second.destroyed);
     EXPECT_EQ(nullptr, Application::GetInstance());
 
-    Application::Finish(app);
+    VunaDevice::Apps::Finish(app);
     EXPECT_EQ(1, app.terminating) << "finishing twice does nothing";
 }
 
@@ -79,9 +80,9 @@ TEST(ApplicationTest, FailedStartLeavesNoRunningApp)
 {
     SampleApp app;
     app.succeed = false;
-    EXPECT_EQ(E_FAILURE, Application::Start(app));
+    EXPECT_EQ(E_FAILURE, VunaDevice::Apps::Start(app));
     EXPECT_EQ(nullptr, Application::GetInstance());
-    Application::Finish(app);
+    VunaDevice::Apps::Finish(app);
     EXPECT_EQ(0, app.terminating);
 }
 
@@ -89,11 +90,11 @@ TEST(ApplicationTest, OnlyOneAppRunsAtATime)
 {
     SampleApp running;
     SampleApp other;
-    ASSERT_EQ(E_SUCCESS, Application::Start(running));
-    EXPECT_EQ(E_INVALID_STATE, Application::Start(other));
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Apps::Start(running));
+    EXPECT_EQ(E_INVALID_STATE, VunaDevice::Apps::Start(other));
     EXPECT_EQ(0, other.initializing);
     EXPECT_EQ(&running, Application::GetInstance());
-    Application::Finish(running);
+    VunaDevice::Apps::Finish(running);
 }
 
 TEST(ApplicationTest, ExecuteRunsTheEventLoopUntilTerminate)

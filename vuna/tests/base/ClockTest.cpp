@@ -1,4 +1,4 @@
-#include "vuna/base/Clock.h"
+#include "base/Clock.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -10,6 +10,7 @@
 #include "base/VirtualTimeFixture.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
+#include "vuna/device/DeviceLog.h"
 
 using Osp::Base::DateTime;
 using Osp::Base::Runtime::Clock;
@@ -251,7 +252,7 @@ TEST_F(ClockTest, ResetForTestsDropsTimersWithoutRunningThem)
 
 TEST_F(ClockTest, ACallbackThatThrowsIsLoggedAndLaterTimersStillFire)
 {
-    Osp::Base::LogCapture capture;
+    VunaDevice::LogCapture capture;
     Clock::Schedule(5, [] { throw std::runtime_error("boom"); });
     Record(5, "after");
 

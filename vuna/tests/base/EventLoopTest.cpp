@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vuna/base/Clock.h"
 #include "vuna/base/Log.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
 
 using Osp::Base::Runtime::EventLoop;
 
@@ -19,7 +20,7 @@ protected:
     // No timer of another test may keep the loop busy.
     void SetUp() override
     {
-        Osp::Base::Runtime::Clock::ResetForTests();
+        VunaDevice::DeviceClock::Reset();
         EventLoop::RunPending();
     }
     void TearDown() override { EventLoop::RunPending(); }
@@ -84,7 +85,7 @@ TEST_F(EventLoopTest, RunOneRunsAtMostOneHandler)
 
 TEST_F(EventLoopTest, AHandlerThatThrowsIsLoggedAndTheLoopGoesOn)
 {
-    Osp::Base::LogCapture capture;
+    VunaDevice::LogCapture capture;
     EventLoop::Post([] { throw std::runtime_error("handler exploded"); });
     EventLoop::Post(Note("after"));
 

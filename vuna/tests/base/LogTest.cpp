@@ -1,4 +1,5 @@
 #include "vuna/base/Log.h"
+#include "vuna/device/DeviceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <string>
 
 using Osp::Base::Log;
-using Osp::Base::LogCapture;
-using Osp::Base::LogEntry;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
 using Osp::Base::LogLevel;
 
 namespace logtest {
@@ -28,8 +29,8 @@ protected:
     void SetUp() override { m_saved = Log::GetThreshold(); }
     void TearDown() override
     {
-        Log::SetThreshold(m_saved);
-        Log::ClearSecrets();
+        VunaDevice::DeviceLog::SetThreshold(m_saved);
+        VunaDevice::DeviceLog::ClearSecrets();
     }
 
 private:
@@ -38,11 +39,11 @@ private:
 
 TEST_F(LogTest, EntryCarriesSignatureLineAndMessage)
 {
-    Log::SetThreshold(LogLevel::None);
-    LogCapture capture;
+    VunaDevice::DeviceLog::SetThreshold(LogLevel::None);
+    VunaDevice::LogCapture capture;
     const int line = logtest::EmitFromHere(42);
     ASSERT_EQ(1u, capture.Entries().size());
-    const LogEntry& entry = capture.Entries()[0];
+    const VunaDevice::LogEntry& entry = capture.Entries()[0];
     EXPECT_EQ(LogLevel::Info, entry.level);
     EXPECT_EQ("int logtest::EmitFromHere(int)", entry.function);
     EXPECT_EQ(line, entry.line);
@@ -56,13 +57,13 @@ TEST_F(LogTest, EntryCarriesSignatureLineAndMessage)
 
 TEST_F(LogTest, StandardErrorLineHasTagFunctionAndLine)
 {
-    Log::SetThreshold(LogLevel::Debug);
-    LogCapture capture;
+    VunaDevice::DeviceLog::SetThreshold(LogLevel::Debug);
+    VunaDevice::LogCapture capture;
     testing::internal::CaptureStderr();
     AppLogException("failed with %s\n", "E_TIMEOUT");
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(1u, capture.Entries().size());
-    const LogEntry& entry = capture.Entries()[0];
+    const VunaDevice::LogEntry& entry = capture.Entries()[0];
     // The trailing newline stays in the entry but is not doubled on the console.
     EXPECT_EQ("failed with E_TIMEOUT\n", entry.message);
     EXPECT_EQ("[EXCEPTION] " + entry.function + ":" + std::to_string(entry.line) + ": failed with E_TIMEOUT\n", err);
@@ -82,9 +83,9 @@ TEST_F(LogTest, ThresholdFiltersStandardErrorButNotCaptures)
         {LogLevel::None, false, false, false},
     };
     for (const Case& c : cases) {
-        Log::SetThreshold(c.threshold);
+        VunaDevice::DeviceLog::SetThreshold(c.threshold);
         EXPECT_EQ(c.threshold, Log::GetThreshold());
-        LogCapture capture;
+        VunaDevice::LogCapture capture;
         testing::internal::CaptureStderr();
         AppLogDebug("d-entry");
         AppLog("i-entry");
@@ -105,11 +106,11 @@ TEST_F(LogTest, ThresholdFiltersStandardErrorButNotCaptures)
 
 TEST_F(LogTest, NestedCapturesEachSeeEntriesWhileTheyLive)
 {
-    Log::SetThreshold(LogLevel::None);
-    LogCapture outer;
+    VunaDevice::DeviceLog::SetThreshold(LogLevel::None);
+    VunaDevice::LogCapture outer;
     AppLog("first");
     {
-        LogCapture inner;
+        VunaDevice::LogCapture inner;
         AppLog("second");
         EXPECT_EQ(1u, inner.Entries().size());
         EXPECT_TRUE(inner.Has(LogLevel::Info, "second"));
@@ -123,8 +124,8 @@ TEST_F(LogTest, NestedCapturesEachSeeEntriesWhileTheyLive)
 
 TEST_F(LogTest, LongMessagesAreKeptWhole)
 {
-    Log::SetThreshold(LogLevel::None);
-    LogCapture capture;
+    VunaDevice::DeviceLog::SetThreshold(LogLevel::None);
+    VunaDevice::LogCapture capture;
     const std::string longText(20000, 'q');
     AppLog("<%s>", longText.c_str());
     ASSERT_EQ(1u, capture.Entries().size());
@@ -133,9 +134,9 @@ TEST_F(LogTest, LongMessagesAreKeptWhole)
 
 TEST_F(LogTest, SecretsAreHiddenRawAndPercentEncoded)
 {
-    Log::SetThreshold(LogLevel::Info);
+    VunaDevice::DeviceLog::SetThreshold(LogLevel::Info);
     Log::AddSecret("p@ss word/&1");
-    LogCapture capture;
+    VunaDevice::LogCapture capture;
     testing::internal::CaptureStderr();
     AppLog("GET /checkin?pwd=%s&raw=%s", "p%40ss%20word%2F%261", "p@ss word/&1");
     const std::string err = testing::internal::GetCapturedStderr();
@@ -163,7 +164,7 @@ TEST_F(LogTest, RedactLeavesTextWithoutSecretsAlone)
     EXPECT_EQ("pw hunter2", Log::Redact("pw hunter2"));
     Log::AddSecret("a");
     Log::AddSecret("b");
-    Log::ClearSecrets();
+    VunaDevice::DeviceLog::ClearSecrets();
     EXPECT_EQ("ab", Log::Redact("ab"));
 }
 

@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "base/VirtualTimeFixture.h"
+#include "vuna/device/DeviceClock.h"
 
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Base::Runtime::ITimerEventListener;
 using Osp::Base::Runtime::Timer;
 
@@ -55,10 +56,10 @@ TEST_F(TimerTest, ExpiresOnceWhenItsTimeHasPassed)
     ASSERT_EQ(E_SUCCESS, m_timer.Start(100));
     EXPECT_TRUE(m_timer.IsRunning());
 
-    Clock::Advance(99);
+    DeviceClock::Advance(99);
     EXPECT_TRUE(m_listener.m_expiries.empty());
-    Clock::Advance(1);
-    Clock::Advance(1000);
+    DeviceClock::Advance(1);
+    DeviceClock::Advance(1000);
 
     EXPECT_EQ((std::vector<std::int64_t>{100}), m_listener.m_expiries);
     EXPECT_EQ((std::vector<bool>{false}), m_listener.m_runningDuringCall);
@@ -69,7 +70,7 @@ TEST_F(TimerTest, ZeroTimeoutExpiresAtTheNextDispatch)
 {
     ASSERT_EQ(E_SUCCESS, m_timer.Start(0));
     EXPECT_TRUE(m_listener.m_expiries.empty());
-    Clock::Advance(0);
+    DeviceClock::Advance(0);
     EXPECT_EQ((std::vector<std::int64_t>{0}), m_listener.m_expiries);
 }
 
@@ -82,7 +83,7 @@ TEST_F(TimerTest, ListenerMayStartTheTimerAgainWithinOneAdvance)
     };
     ASSERT_EQ(E_SUCCESS, m_timer.Start(50));
 
-    Clock::Advance(1000);
+    DeviceClock::Advance(1000);
 
     EXPECT_EQ((std::vector<std::int64_t>{50, 100, 150}), m_listener.m_expiries);
     EXPECT_FALSE(m_timer.IsRunning());
@@ -99,25 +100,25 @@ TEST_F(TimerTest, ListenerMayDeleteTheTimer)
     ASSERT_EQ(E_SUCCESS, owned->Construct(listener));
     ASSERT_EQ(E_SUCCESS, owned->Start(10));
 
-    Clock::Advance(10);
+    DeviceClock::Advance(10);
 
     EXPECT_EQ(nullptr, owned);
     EXPECT_EQ((std::vector<std::int64_t>{10}), listener.m_expiries);
-    EXPECT_EQ(0u, Clock::GetPendingTimerCount());
+    EXPECT_EQ(0u, DeviceClock::GetPendingTimerCount());
 }
 
 TEST_F(TimerTest, StartingARunningTimerRearmsItFromNow)
 {
     ASSERT_EQ(E_SUCCESS, m_timer.Start(100));
-    Clock::Advance(60);
+    DeviceClock::Advance(60);
     ASSERT_EQ(E_SUCCESS, m_timer.Start(100));
 
-    Clock::Advance(99);
+    DeviceClock::Advance(99);
     EXPECT_TRUE(m_listener.m_expiries.empty());
-    Clock::Advance(1000);
+    DeviceClock::Advance(1000);
 
     EXPECT_EQ((std::vector<std::int64_t>{160}), m_listener.m_expiries);
-    EXPECT_EQ(0u, Clock::GetPendingTimerCount());
+    EXPECT_EQ(0u, DeviceClock::GetPendingTimerCount());
 }
 
 TEST_F(TimerTest, NothingIsDeliveredAfterCancelOrDestruction)
@@ -129,7 +130,7 @@ TEST_F(TimerTest, NothingIsDeliveredAfterCancelOrDestruction)
         auto timer = std::make_unique<Timer>();
         ASSERT_EQ(E_SUCCESS, timer->Construct(listener));
         ASSERT_EQ(E_SUCCESS, timer->Start(30));
-        Clock::Advance(29);
+        DeviceClock::Advance(29);
 
         if (ending == Ending::Cancel) {
             EXPECT_EQ(E_SUCCESS, timer->Cancel());
@@ -137,10 +138,10 @@ TEST_F(TimerTest, NothingIsDeliveredAfterCancelOrDestruction)
         } else {
             timer.reset();
         }
-        Clock::Advance(1000);
+        DeviceClock::Advance(1000);
 
         EXPECT_TRUE(listener.m_expiries.empty());
-        EXPECT_EQ(0u, Clock::GetPendingTimerCount());
+        EXPECT_EQ(0u, DeviceClock::GetPendingTimerCount());
     }
 }
 
@@ -153,7 +154,7 @@ TEST_F(TimerTest, AListenerCancellingAnotherTimerDueAtTheSameInstantSuppressesIt
     ASSERT_EQ(E_SUCCESS, m_timer.Start(20));
     ASSERT_EQ(E_SUCCESS, other.Start(20));
 
-    Clock::Advance(20);
+    DeviceClock::Advance(20);
 
     EXPECT_EQ((std::vector<std::int64_t>{20}), m_listener.m_expiries);
     EXPECT_TRUE(otherListener.m_expiries.empty());

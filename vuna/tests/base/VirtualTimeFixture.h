@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vuna/base/Clock.h"
 #include "vuna/base/DateTime.h"
+#include "vuna/device/DeviceClock.h"
 
 namespace Osp { namespace Base {
 
@@ -38,14 +38,14 @@ class VirtualTimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Osp::Base::Runtime::Clock::ResetForTests();
-        Osp::Base::Runtime::Clock::UseVirtualTime(At(2011, 3, 7, 9, 5, 3));
-        m_start = Osp::Base::Runtime::Clock::GetTicks();
+        VunaDevice::DeviceClock::Reset();
+        VunaDevice::DeviceClock::UseVirtualTime(At(2011, 3, 7, 9, 5, 3));
+        m_start = VunaDevice::DeviceClock::GetTicks();
     }
-    void TearDown() override { Osp::Base::Runtime::Clock::ResetForTests(); }
+    void TearDown() override { VunaDevice::DeviceClock::Reset(); }
 
     // Ticks since the test began.
-    std::int64_t Elapsed() const { return Osp::Base::Runtime::Clock::GetTicks() - m_start; }
+    std::int64_t Elapsed() const { return VunaDevice::DeviceClock::GetTicks() - m_start; }
 
     std::int64_t m_start = 0;
 };

@@ -8,15 +8,15 @@
 
 #include "locations/OpenLsTestHost.h"
 #include "locations/SylmornMap.h"
-#include "vuna/base/Clock.h"
 #include "vuna/graphics/Canvas.h"
 #include "vuna/locations/services/IMapServiceProvider.h"
 #include "vuna/locations/services/ProviderManager.h"
+#include "vuna/device/DeviceClock.h"
 
 using namespace Osp::Locations;
 using namespace Osp::Locations::Services;
 using Osp::Base::String;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;
 using Osp::Graphics::Dimension;
@@ -457,7 +457,7 @@ TEST_F(MapViewTest, ImageryTheHostRefusesIsReportedAndAskedForAgainLater)
     m_server->SetHandler([this](ServerConnection& connection, const ReceivedRequest&) {
         connection.Send(XmlResponse(200, PortrayalAnswer(m_tilePng)));
     });
-    Clock::Advance(10000);
+    DeviceClock::Advance(10000);
     ASSERT_TRUE(DrawUntilComplete(canvas));
     EXPECT_EQ(8u, m_server->GetRequests().size());
 }

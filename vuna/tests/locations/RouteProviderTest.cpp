@@ -6,19 +6,20 @@
 
 #include "locations/OpenLsTestHost.h"
 #include "locations/SylmornAccount.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/Log.h"
 #include "vuna/locations/services/IMapServiceProvider.h"
 #include "vuna/locations/services/IRouteServiceProvider.h"
 #include "vuna/locations/services/ProviderManager.h"
 #include "vuna/locations/services/Route.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
 
 using namespace Osp::Locations;
 using namespace Osp::Locations::Services;
 using Osp::Base::String;
 using Osp::Base::Collection::ArrayList;
 using Osp::Base::Collection::IList;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 
 namespace VunaTest { namespace {
 
@@ -441,10 +442,10 @@ TEST_F(RouteProviderTest, SilentAndSlowHostsTimeOutOnThePlatformClock)
         Ask();
         ASSERT_TRUE(RunUntil([this, before] { return m_server->GetRequests().size() > before; }));
         Drain();
-        Clock::Advance(19999);
+        DeviceClock::Advance(19999);
         Drain();
         EXPECT_TRUE(m_listener.answers.empty());
-        Clock::Advance(1);
+        DeviceClock::Advance(1);
         Drain();
         ASSERT_EQ(1u, m_listener.answers.size());
         EXPECT_EQ(E_TIMEOUT, m_listener.answers[0].r);
@@ -461,7 +462,7 @@ TEST_F(RouteProviderTest, CancelledAndOrphanedRequestsAreNeverAnswered)
     Ask();
     ASSERT_TRUE(RunUntil([this] { return m_server->GetRequests().size() >= 1; }));
     m_provider.reset();
-    Clock::Advance(60000);
+    DeviceClock::Advance(60000);
     Drain();
     EXPECT_TRUE(m_listener.answers.empty());
 }
@@ -472,7 +473,7 @@ TEST_F(RouteProviderTest, TheListenerMayDeleteTheProvider)
     Ask();
     Ask();
     ASSERT_TRUE(RunUntilAnswered());
-    Clock::Advance(60000);
+    DeviceClock::Advance(60000);
     for (int i = 0; i < 20; ++i) {
         Osp::Base::Runtime::EventLoop::RunOne(10);
     }
@@ -504,7 +505,7 @@ TEST_F(RouteProviderTest, RefusesWaypointsItCannotRoute)
 
 TEST_F(RouteProviderTest, ThePasswordNeverReachesTheLog)
 {
-    Osp::Base::LogCapture log;
+    VunaDevice::LogCapture log;
     Serve(403, ErrorAnswer("SecurityFailure", "Unknown client."));
     Ask();
     ASSERT_TRUE(RunUntilAnswered());

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "net/HttpTestSupport.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/Uri.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 using Osp::Base::String;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Base::Utility::Uri;
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -140,7 +141,7 @@ TEST_F(ImageDecodeUrlTest, DeliversThePictureScaledToTheTargetSize)
     EXPECT_EQ("GET", m_server->GetRequests().at(0).method);
 
     // The time-out was cancelled with the delivery.
-    Clock::Advance(20000);
+    DeviceClock::Advance(20000);
     Drain();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
@@ -150,7 +151,7 @@ TEST_F(ImageDecodeUrlTest, DeliversThePictureScaledToTheTargetSize)
 TEST_F(ImageDecodeUrlTest, PicturesAreCappedByTheDecodersLimitNotTheClientsDefault)
 {
     const std::string png = OrangePng();
-    Osp::Net::Http::HttpSettings::Get().maxBodyBytes = png.size() / 2;
+    VunaDevice::Network::Settings().maxBodyBytes = png.size() / 2;
     Serve(200, png);
     RequestId id = 0;
     ASSERT_EQ(E_SUCCESS, Decode("/banner.png", 0, 0, id));
@@ -222,17 +223,17 @@ TEST_F(ImageDecodeUrlTest, ServerThatNeverAnswersTimesOutOnThePlatformClock)
     ASSERT_EQ(E_SUCCESS, Decode("/slow.png", 20, 10, id, 5000));
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
 
-    Clock::Advance(4999);
+    DeviceClock::Advance(4999);
     Drain();
     EXPECT_TRUE(m_listener.deliveries.empty());
-    Clock::Advance(1);
+    DeviceClock::Advance(1);
     Drain();
     ASSERT_EQ(1u, m_listener.deliveries.size());
     EXPECT_EQ(E_TIMEOUT, m_listener.deliveries[0].r);
     EXPECT_FALSE(m_listener.deliveries[0].hadBitmap);
 
     // Whatever the HTTP client does later, nothing more arrives.
-    Clock::Advance(60000);
+    DeviceClock::Advance(60000);
     Drain();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
@@ -258,7 +259,7 @@ TEST_F(ImageDecodeUrlTest, DeletingTheImageBeforeTheRequestGoesOutCancelsIt)
     ASSERT_EQ(E_SUCCESS, Decode("/a.png", 20, 10, id));
     m_image.reset();
     Drain();
-    Clock::Advance(20000);
+    DeviceClock::Advance(20000);
     Drain();
     EXPECT_TRUE(m_listener.deliveries.empty());
 }
@@ -277,7 +278,7 @@ TEST_F(ImageDecodeUrlTest, DeletingTheImageWhileTheServerAnswersCancelsIt)
     // The client drops the connection it no longer needs.
     ASSERT_TRUE(RunUntil([&server] { return server.GetEndedCount() == 1; }));
     Drain();
-    Clock::Advance(20000);
+    DeviceClock::Advance(20000);
     Drain();
     EXPECT_TRUE(m_listener.deliveries.empty());
 }
@@ -294,7 +295,7 @@ TEST_F(ImageDecodeUrlTest, ListenerMayDeleteTheImageWhileOthersArePending)
 
     ASSERT_TRUE(RunUntilDelivered());
     Drain();
-    Clock::Advance(20000);
+    DeviceClock::Advance(20000);
     Drain();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }

@@ -16,6 +16,7 @@
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/String.h"
+#include "vuna/device/Apps.h"
 
 using Osp::App::AppInfo;
 using Osp::Base::ByteBuffer;
@@ -505,7 +506,7 @@ TEST_F(ImageTest, ResourcePathsNameFilesInTheAppResourceFolder)
     const String oldName = AppInfo::GetName();
     const String oldVersion = AppInfo::GetVersion();
     const std::string oldDir = AppInfo::GetResourceDir();
-    AppInfo::Set("ImageTest", "1.0", m_dir.string());
+    VunaDevice::Apps::Install("ImageTest", "1.0", m_dir.string());
 
     Make(Pattern(), "PNG32:banner.png");
     std::unique_ptr<Bitmap> bitmap(m_image.DecodeN("/Res/banner.png", BITMAP_PIXEL_FORMAT_ARGB8888));
@@ -516,7 +517,7 @@ TEST_F(ImageTest, ResourcePathsNameFilesInTheAppResourceFolder)
     EXPECT_EQ(nullptr, bitmap);
     EXPECT_EQ(E_FILE_NOT_FOUND, GetLastResult());
 
-    AppInfo::Set(oldName, oldVersion, oldDir);
+    VunaDevice::Apps::Install(oldName, oldVersion, oldDir);
 }
 
 struct DeclaredCase {

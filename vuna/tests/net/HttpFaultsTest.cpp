@@ -1,4 +1,3 @@
-#include "vuna/net/HttpSettings.h"
 
 #include <functional>
 #include <memory>
@@ -6,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpTestSupport.h"
+#include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
 using Osp::Base::String;
@@ -42,26 +42,26 @@ TEST_F(HttpFaultsTest, EachInjectedFaultIsTheResultOfItsOperation)
     const result injected = E_INVALID_SESSION;
     const struct {
         const char* name;
-        std::function<void(HttpFaults&)> inject;
+        std::function<void(VunaDevice::HttpFaults&)> inject;
         std::function<result(HttpTransaction&, RecordingListener&)> run;
     } cases[] = {
-        {"SetUri", [](HttpFaults& f) { f.setUri = E_INVALID_SESSION; },
+        {"SetUri", [](VunaDevice::HttpFaults& f) { f.setUri = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener&) { return t.GetRequest()->SetUri(String(u"http://a.example/")); }},
-        {"SetMethod", [](HttpFaults& f) { f.setMethod = E_INVALID_SESSION; },
+        {"SetMethod", [](VunaDevice::HttpFaults& f) { f.setMethod = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener&) { return t.GetRequest()->SetMethod(NET_HTTP_METHOD_POST); }},
-        {"AddField", [](HttpFaults& f) { f.addField = E_INVALID_SESSION; },
+        {"AddField", [](VunaDevice::HttpFaults& f) { f.addField = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener&) {
              return t.GetRequest()->GetHeader()->AddField(String(u"Accept"), String(u"*/*"));
          }},
-        {"WriteBody", [](HttpFaults& f) { f.writeBody = E_INVALID_SESSION; },
+        {"WriteBody", [](VunaDevice::HttpFaults& f) { f.writeBody = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener&) {
              Osp::Base::ByteBuffer body;
              body.Construct(3);
              return t.GetRequest()->WriteBody(body);
          }},
-        {"AddHttpTransactionListener", [](HttpFaults& f) { f.addListener = E_INVALID_SESSION; },
+        {"AddHttpTransactionListener", [](VunaDevice::HttpFaults& f) { f.addListener = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener& l) { return t.AddHttpTransactionListener(l); }},
-        {"Submit", [](HttpFaults& f) { f.submit = E_INVALID_SESSION; },
+        {"Submit", [](VunaDevice::HttpFaults& f) { f.submit = E_INVALID_SESSION; },
          [](HttpTransaction& t, RecordingListener& l) {
              t.AddHttpTransactionListener(l);
              t.GetRequest()->SetUri(String(s_url.c_str()));
@@ -69,14 +69,14 @@ TEST_F(HttpFaultsTest, EachInjectedFaultIsTheResultOfItsOperation)
          }},
     };
     for (const auto& c : cases) {
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetFaults();
         EXPECT_EQ(E_SUCCESS, c.run(*m_transaction, m_listener)) << c.name << " without the fault";
         m_transaction.reset(m_session->OpenTransactionN());
         RecordingListener listener;
-        c.inject(HttpFaults::Get());
+        c.inject(VunaDevice::Network::Faults());
         EXPECT_EQ(injected, c.run(*m_transaction, listener)) << c.name;
         EXPECT_EQ(injected, GetLastResult()) << c.name;
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetFaults();
         // A request stopped by a fault never reaches the server.
         const std::size_t requests = m_server->GetRequests().size();
         RunUntil([] { return false; }, 50);
@@ -88,8 +88,8 @@ TEST_F(HttpFaultsTest, EachInjectedFaultIsTheResultOfItsOperation)
 
 TEST_F(HttpFaultsTest, FieldFaultHitsOnlyTheNamedField)
 {
-    HttpFaults::Get().addField = E_OUT_OF_MEMORY;
-    HttpFaults::Get().addFieldName = "X-Rejected";
+    VunaDevice::Network::Faults().addField = E_OUT_OF_MEMORY;
+    VunaDevice::Network::Faults().addFieldName = "X-Rejected";
     HttpHeader* header = m_transaction->GetRequest()->GetHeader();
     EXPECT_EQ(E_SUCCESS, header->AddField(String(u"X-Accepted"), String(u"1")));
     EXPECT_EQ(E_OUT_OF_MEMORY, header->AddField(String(u"x-rejected"), String(u"2")));
@@ -98,13 +98,13 @@ TEST_F(HttpFaultsTest, FieldFaultHitsOnlyTheNamedField)
 
 TEST_F(HttpFaultsTest, OpenTransactionNAndGetRequestCanBeMadeToFail)
 {
-    HttpFaults::Get().getRequestFails = true;
+    VunaDevice::Network::Faults().getRequestFails = true;
     EXPECT_EQ(nullptr, m_transaction->GetRequest());
-    HttpFaults::Get().openTransactionFails = true;
+    VunaDevice::Network::Faults().openTransactionFails = true;
     EXPECT_EQ(nullptr, m_session->OpenTransactionN());
     EXPECT_NE(E_SUCCESS, GetLastResult());
 
-    HttpFaults::Reset();
+    VunaDevice::Network::ResetFaults();
     EXPECT_NE(nullptr, m_transaction->GetRequest());
     std::unique_ptr<HttpTransaction> opened(m_session->OpenTransactionN());
     EXPECT_TRUE(opened);

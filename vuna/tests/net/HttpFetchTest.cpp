@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "HttpTestSupport.h"
-#include "vuna/base/Clock.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Net::Http::HttpFetch;
 using Osp::Net::Http::HttpFetchAnswer;
 using Osp::Net::Http::HttpFetchRequest;
-using Osp::Net::Http::HttpSettings;
+
 using Osp::Net::Http::NET_HTTP_METHOD_POST;
 
 namespace VunaTest { namespace {
@@ -73,7 +74,7 @@ TEST_F(HttpFetchTest, PostsTheBodyAndGathersTheWholeAnswer)
     EXPECT_EQ("text/xml; charset=utf-8", received.Field("Content-Type"));
 
     // The time-out went with the answer.
-    Clock::Advance(20000);
+    DeviceClock::Advance(20000);
     Drain();
     EXPECT_EQ(1u, m_answers.size());
 }
@@ -93,7 +94,7 @@ TEST_F(HttpFetchTest, AnErrorStatusIsAnAnswerForTheCallerToJudge)
 // Each fetch has its own cap, above or below the process-wide one.
 TEST_F(HttpFetchTest, TheCapIsTheFetchsOwn)
 {
-    HttpSettings::Get().maxBodyBytes = 1000;
+    VunaDevice::Network::Settings().maxBodyBytes = 1000;
     const struct {
         const char* what;
         std::size_t cap;
@@ -138,10 +139,10 @@ TEST_F(HttpFetchTest, ASilentServerTimesOutOnThePlatformClock)
     HttpFetch fetch;
     ASSERT_EQ(E_SUCCESS, Start(fetch, Request("/slow", 1024, 3000)));
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
-    Clock::Advance(2999);
+    DeviceClock::Advance(2999);
     Drain();
     EXPECT_TRUE(m_answers.empty());
-    Clock::Advance(1);
+    DeviceClock::Advance(1);
     Drain();
     ASSERT_EQ(1u, m_answers.size());
     EXPECT_EQ(E_TIMEOUT, m_answers[0].r);
@@ -166,10 +167,10 @@ TEST_F(HttpFetchTest, DeletingTheFetchCancelsIt)
     ASSERT_EQ(E_SUCCESS, Start(*fetch, Request("/slow", 1024, 3000)));
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
     fetch.reset();
-    Clock::Advance(10000);
+    DeviceClock::Advance(10000);
     Drain();
     EXPECT_TRUE(m_answers.empty());
-    EXPECT_EQ(0, Clock::GetPendingTimerCount());
+    EXPECT_EQ(0, DeviceClock::GetPendingTimerCount());
 }
 
 TEST_F(HttpFetchTest, TheCompletionMayDeleteTheFetch)

@@ -1,8 +1,8 @@
 #include "vuna/net/HttpHeader.h"
+#include "vuna/device/Network.h"
 
 #include <gtest/gtest.h>
 
-#include "vuna/net/HttpSettings.h"
 
 using namespace Osp::Net::Http;
 using Osp::Base::String;
@@ -11,8 +11,8 @@ namespace {
 
 class HttpHeaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { HttpFaults::Reset(); }
-    void TearDown() override { HttpFaults::Reset(); }
+    void SetUp() override { VunaDevice::Network::ResetFaults(); }
+    void TearDown() override { VunaDevice::Network::ResetFaults(); }
 };
 
 TEST_F(HttpHeaderTest, AddFieldAcceptsTokensAndRejectsWhatCouldSplitTheHead)

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "vuna/net/HttpResponse.h"
-#include "vuna/net/HttpSettings.h"
+#include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
 using Osp::Base::ByteBuffer;
@@ -19,13 +19,13 @@ class HttpRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HttpSettings::Reset();
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
     }
     void TearDown() override
     {
-        HttpSettings::Reset();
-        HttpFaults::Reset();
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
     }
 
     static void Fill(ByteBuffer& buffer, const std::string& bytes)
@@ -99,7 +99,7 @@ TEST_F(HttpRequestTest, WriteBodyCopiesFromPositionToLimit)
 
 TEST_F(HttpRequestTest, WriteBodyAboveTheCapIsRefused)
 {
-    HttpSettings::Get().maxRequestBodyBytes = 8;
+    VunaDevice::Network::Settings().maxRequestBodyBytes = 8;
     HttpRequest request;
     ByteBuffer fits;
     Fill(fits, "12345678");

@@ -19,9 +19,10 @@
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/net/HttpSession.h"
-#include "vuna/net/HttpSettings.h"
 #include "vuna/net/HttpTransaction.h"
 #include "vuna/net/IHttpTransactionEventListener.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 namespace VunaTest {
 
@@ -155,16 +156,16 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
-        Osp::Net::Http::HttpSettings::Reset();
-        Osp::Net::Http::HttpFaults::Reset();
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
         Drain();
     }
     void TearDown() override
     {
         m_server.reset();
         Drain();
-        Osp::Net::Http::HttpSettings::Reset();
-        Osp::Net::Http::HttpFaults::Reset();
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::ResetFaults();
         VirtualTimeTest::TearDown();
     }
 
@@ -224,7 +225,7 @@ protected:
     // which step the client is in).
     static bool HasDeadlineIn(std::int64_t delayMs)
     {
-        return Osp::Base::Runtime::Clock::GetNextDeadline() == Osp::Base::Runtime::Clock::GetTicks() + delayMs;
+        return VunaDevice::DeviceClock::GetNextDeadline() == VunaDevice::DeviceClock::GetTicks() + delayMs;
     }
 
     std::unique_ptr<TestHttpServer> m_server;

@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "HttpTestSupport.h"
-#include "vuna/base/Clock.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::Base::Runtime::EventLoop;
 
 namespace VunaTest { namespace {
@@ -392,7 +393,7 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
         {"stalled chunks", CHUNKED_HEAD + Chunk("some"), 1},
     };
     const int limit = 7000;
-    HttpSettings::Get().responseTimeoutMs = limit;
+    VunaDevice::Network::Settings().responseTimeoutMs = limit;
     for (const auto& c : cases) {
         TestHttpServer& server = StartServer();
         server.SetHandler([&c](ServerConnection& connection, const ReceivedRequest&) { connection.Send(c.sent); });
@@ -403,10 +404,10 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
             return listener.Count(HttpEventKind::Read) == c.readsBefore && HasDeadlineIn(limit);
         })) << c.name;
 
-        Clock::Advance(limit - 1);
+        DeviceClock::Advance(limit - 1);
         Drain();
         EXPECT_FALSE(listener.IsFinished()) << c.name;
-        Clock::Advance(1);
+        DeviceClock::Advance(1);
         ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << c.name;
         EXPECT_EQ(E_NO_RESPONSE, listener.AbortResult()) << c.name;
         EXPECT_EQ(c.readsBefore, listener.Count(HttpEventKind::Read)) << c.name;
@@ -420,7 +421,7 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
 TEST_F(HttpTransactionTest, PiecesThatKeepComingKeepTheResponseAlive)
 {
     const int limit = 7000;
-    HttpSettings::Get().responseTimeoutMs = limit;
+    VunaDevice::Network::Settings().responseTimeoutMs = limit;
     TestHttpServer& server = StartServer();
     server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nfirst");
@@ -429,10 +430,10 @@ TEST_F(HttpTransactionTest, PiecesThatKeepComingKeepTheResponseAlive)
     std::unique_ptr<HttpTransaction> transaction = Start("/", listener);
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 1; }));
 
-    Clock::Advance(limit - 2000);
+    DeviceClock::Advance(limit - 2000);
     server.GetConnection(0).Send("-next");
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
-    Clock::Advance(limit - 1);  // past the first piece's limit, within the second's
+    DeviceClock::Advance(limit - 1);  // past the first piece's limit, within the second's
     Drain();
     EXPECT_FALSE(listener.IsFinished());
 
@@ -445,7 +446,7 @@ TEST_F(HttpTransactionTest, PiecesThatKeepComingKeepTheResponseAlive)
 TEST_F(HttpTransactionTest, ResponseStallingAfterAPieceAbortsOnceTheLimitPassesSinceIt)
 {
     const int limit = 7000;
-    HttpSettings::Get().responseTimeoutMs = limit;
+    VunaDevice::Network::Settings().responseTimeoutMs = limit;
     TestHttpServer& server = StartServer();
     server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nfirst");
@@ -453,14 +454,14 @@ TEST_F(HttpTransactionTest, ResponseStallingAfterAPieceAbortsOnceTheLimitPassesS
     RecordingListener listener;
     std::unique_ptr<HttpTransaction> transaction = Start("/", listener);
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 1; }));
-    Clock::Advance(3000);
+    DeviceClock::Advance(3000);
     server.GetConnection(0).Send("-next");
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
 
-    Clock::Advance(limit - 1);
+    DeviceClock::Advance(limit - 1);
     Drain();
     EXPECT_FALSE(listener.IsFinished());
-    Clock::Advance(1);
+    DeviceClock::Advance(1);
     ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
     EXPECT_EQ(E_NO_RESPONSE, listener.AbortResult());
     EXPECT_EQ("first-next", listener.body);
@@ -521,8 +522,8 @@ TEST_F(HttpTransactionTest, ConnectThatNeverCompletesTimesOut)
     boost::asio::ip::tcp::socket filler(EventLoop::GetContext());
     filler.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"),
                                                   static_cast<unsigned short>(server.GetPort())));
-    HttpSettings::Get().connectTimeoutMs = 3000;
-    HttpSettings::Get().responseTimeoutMs = 90000;
+    VunaDevice::Network::Settings().connectTimeoutMs = 3000;
+    VunaDevice::Network::Settings().responseTimeoutMs = 90000;
     m_session = NewSession(server.Url("/"));
     RecordingListener listener;
     std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, server.Url("/"), listener);
@@ -531,7 +532,7 @@ TEST_F(HttpTransactionTest, ConnectThatNeverCompletesTimesOut)
     RunUntil([] { return false; }, 100);
     ASSERT_TRUE(HasDeadlineIn(3000)) << "the connection was made; the test needs a connect that hangs";
 
-    Clock::Advance(3000);
+    DeviceClock::Advance(3000);
     ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
     EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
     EXPECT_EQ(E_TIMEOUT, listener.AbortResult());
@@ -543,10 +544,10 @@ TEST_F(HttpTransactionTest, RequestThatCannotBeWrittenTimesOut)
     options.readRequests = false;
     options.receiveBufferBytes = 4096;
     TestHttpServer& server = StartServer(options);
-    HttpSettings::Get().maxRequestBodyBytes = 32 * 1024 * 1024;
-    HttpSettings::Get().connectTimeoutMs = 90000;
-    HttpSettings::Get().sendTimeoutMs = 2000;
-    HttpSettings::Get().responseTimeoutMs = 60000;
+    VunaDevice::Network::Settings().maxRequestBodyBytes = 32 * 1024 * 1024;
+    VunaDevice::Network::Settings().connectTimeoutMs = 90000;
+    VunaDevice::Network::Settings().sendTimeoutMs = 2000;
+    VunaDevice::Network::Settings().responseTimeoutMs = 60000;
     m_session = NewSession(server.Url("/"));
     RecordingListener listener;
     std::unique_ptr<HttpTransaction> transaction(m_session->OpenTransactionN());
@@ -565,7 +566,7 @@ TEST_F(HttpTransactionTest, RequestThatCannotBeWrittenTimesOut)
     RunUntil([] { return false; }, 100);
     ASSERT_TRUE(HasDeadlineIn(2000)) << "the whole request was written; the test needs a write that stalls";
 
-    Clock::Advance(2000);
+    DeviceClock::Advance(2000);
     ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
     EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
     EXPECT_EQ(E_TIMEOUT, listener.AbortResult());
@@ -585,7 +586,7 @@ TEST_F(HttpTransactionTest, BodyOverTheCapAborts)
         {"head too large", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70 * 1024, 'h') + "\r\n\r\n", E_OUT_OF_MEMORY},
         {"exactly the cap", TestHttpServer::Response(200, big.substr(0, 1024)), E_SUCCESS},
     };
-    HttpSettings::Get().maxBodyBytes = 1024;
+    VunaDevice::Network::Settings().maxBodyBytes = 1024;
     for (const auto& c : cases) {
         TestHttpServer& server = StartServer();
         server.SetHandler([&c](ServerConnection& connection, const ReceivedRequest&) {
@@ -620,7 +621,7 @@ TEST_F(HttpTransactionTest, BodyOverTheCapAbortsAcrossLargePieces)
         {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big, E_OUT_OF_MEMORY},
         {"exactly the cap", TestHttpServer::Response(200, big.substr(0, cap)), E_SUCCESS},
     };
-    HttpSettings::Get().maxBodyBytes = cap;
+    VunaDevice::Network::Settings().maxBodyBytes = cap;
     for (const auto& c : cases) {
         TestHttpServer& server = StartServer();
         server.SetHandler([&c](ServerConnection& connection, const ReceivedRequest&) {
@@ -691,7 +692,7 @@ TEST_F(HttpTransactionTest, DeletingTheTransactionInsideAnEventEndsItQuietly)
         // Whatever the server still sends and every time limit pass unnoticed.
         // (A completed transaction leaves its connection to the session.)
         EXPECT_TRUE(RunUntil([&] { return kind == HttpEventKind::Completed || server.GetEndedCount() == 1; }));
-        Clock::Advance(24 * 3600 * 1000);
+        DeviceClock::Advance(24 * 3600 * 1000);
         Drain();
         EXPECT_EQ(kind, listener.LastKind());
         EXPECT_EQ(1, listener.Count(kind));
@@ -722,7 +723,7 @@ TEST_F(HttpTransactionTest, StoppedTransactionDeliversNothingMore)
         }
         pConnection->Send(TestHttpServer::Response(200, "too late"));
         EXPECT_TRUE(RunUntil([&] { return server.GetEndedCount() == 1; })) << "the client kept its connection";
-        Clock::Advance(24 * 3600 * 1000);
+        DeviceClock::Advance(24 * 3600 * 1000);
         Drain();
         EXPECT_TRUE(listener.events.empty()) << how;
         if (transaction) {
@@ -749,7 +750,7 @@ TEST_F(HttpTransactionTest, DeletingTheSessionStopsItsTransactions)
     m_session.reset();
     pConnection->Send(TestHttpServer::Response(200, "too late"));
     EXPECT_TRUE(RunUntil([&] { return server.GetEndedCount() == 1; }));
-    Clock::Advance(24 * 3600 * 1000);
+    DeviceClock::Advance(24 * 3600 * 1000);
     Drain();
     EXPECT_TRUE(running.events.empty());
     EXPECT_EQ(nullptr, transaction->GetSession());

@@ -8,6 +8,7 @@
 
 #include "HttpTestSupport.h"
 #include "TestCertificate.h"
+#include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
 
@@ -57,9 +58,9 @@ TEST_F(HttpsTransactionTest, CertificateDecidesWhetherTheExchangeHappens)
     for (const auto& c : cases) {
         const TestCertificate cert = TestCertificate::Create(c.altNames);
         ASSERT_FALSE(cert.certPem.empty());
-        HttpSettings::Reset();
-        HttpSettings::Get().extraTrustedCertPem = c.trust == TRUSTED ? cert.certPem : std::string();
-        HttpSettings::Get().verifyPeer = c.trust != UNCHECKED;
+        VunaDevice::Network::ResetSettings();
+        VunaDevice::Network::Settings().extraTrustedCertPem = c.trust == TRUSTED ? cert.certPem : std::string();
+        VunaDevice::Network::Settings().verifyPeer = c.trust != UNCHECKED;
         TestHttpServer& server = StartTlsServer(cert);
         server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
             connection.Send(TestHttpServer::Response(200, "secret"));
@@ -87,7 +88,7 @@ TEST_F(HttpsTransactionTest, CertificateDecidesWhetherTheExchangeHappens)
 TEST_F(HttpsTransactionTest, KeptTlsConnectionCarriesTheNextRequest)
 {
     const TestCertificate cert = TestCertificate::Create("IP:127.0.0.1");
-    HttpSettings::Get().extraTrustedCertPem = cert.certPem;
+    VunaDevice::Network::Settings().extraTrustedCertPem = cert.certPem;
     TestHttpServer& server = StartTlsServer(cert);
     m_session = NewSession(server.Url("/"));
     for (int i = 0; i < 2; ++i) {

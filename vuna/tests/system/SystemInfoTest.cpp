@@ -1,24 +1,25 @@
 #include "vuna/system/SystemInfo.h"
+#include "vuna/device/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
 using Osp::Base::String;
-using Osp::System::DeviceSettings;
+using VunaDevice::DeviceSettings;
 using Osp::System::SystemInfo;
 
 namespace {
 
 class SystemInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { DeviceSettings::Reset(); }
-    void TearDown() override { DeviceSettings::Reset(); }
+    void SetUp() override { VunaDevice::DeviceSettings::Reset(); }
+    void TearDown() override { VunaDevice::DeviceSettings::Reset(); }
 };
 
 TEST_F(SystemInfoTest, ReturnsWhatTheDeviceWasGiven)
 {
-    DeviceSettings::SetValue(L"IMEI", L"356938035643809");
-    DeviceSettings::SetValue(L"ScreenHeight", L"800");
-    DeviceSettings::SetValue(L"IMEI", L"490154203237518");  // the last setting wins
+    VunaDevice::DeviceSettings::SetValue(L"IMEI", L"356938035643809");
+    VunaDevice::DeviceSettings::SetValue(L"ScreenHeight", L"800");
+    VunaDevice::DeviceSettings::SetValue(L"IMEI", L"490154203237518");  // the last setting wins
 
     String value;
     EXPECT_EQ(E_SUCCESS, SystemInfo::GetValue(L"IMEI", value));
@@ -30,9 +31,9 @@ TEST_F(SystemInfoTest, ReturnsWhatTheDeviceWasGiven)
 
 TEST_F(SystemInfoTest, AnAbsentValueIsNotFoundAndLeavesTheOutputAlone)
 {
-    DeviceSettings::SetValue(L"IMEI", L"356938035643809");
-    DeviceSettings::SetValue(L"ScreenHeight", L"800");
-    DeviceSettings::RemoveValue(L"ScreenHeight");
+    VunaDevice::DeviceSettings::SetValue(L"IMEI", L"356938035643809");
+    VunaDevice::DeviceSettings::SetValue(L"ScreenHeight", L"800");
+    VunaDevice::DeviceSettings::RemoveValue(L"ScreenHeight");
 
     for (const wchar_t* key : {L"ScreenHeight", L"imei", L"", L"ScreenWidth"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(key)));
@@ -45,8 +46,8 @@ TEST_F(SystemInfoTest, AnAbsentValueIsNotFoundAndLeavesTheOutputAlone)
 
 TEST_F(SystemInfoTest, ResetLeavesTheDeviceWithoutValues)
 {
-    DeviceSettings::SetValue(L"IMEI", L"356938035643809");
-    DeviceSettings::Reset();
+    VunaDevice::DeviceSettings::SetValue(L"IMEI", L"356938035643809");
+    VunaDevice::DeviceSettings::Reset();
 
     String value;
     EXPECT_EQ(E_OBJ_NOT_FOUND, SystemInfo::GetValue(L"IMEI", value));

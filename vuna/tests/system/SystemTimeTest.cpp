@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/VirtualTimeFixture.h"
+#include "vuna/device/DeviceClock.h"
 
 using Osp::Base::DateTime;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 using Osp::System::STANDARD_TIME;
 using Osp::System::SystemTime;
 using Osp::System::TimeMode;
@@ -32,7 +33,7 @@ class SystemTimeVirtualTest : public VunaTest::VirtualTimeTest {};
 
 TEST_F(SystemTimeVirtualTest, EveryModeReadsTheVirtualWallClock)
 {
-    Clock::Advance(61000);
+    DeviceClock::Advance(61000);
     for (const TimeMode mode : ALL_MODES) {
         SCOPED_TRACE(static_cast<int>(mode));
         EXPECT_EQ(At(2011, 3, 7, 9, 6, 4), Now(mode));
@@ -41,10 +42,10 @@ TEST_F(SystemTimeVirtualTest, EveryModeReadsTheVirtualWallClock)
 
 TEST_F(SystemTimeVirtualTest, TheSecondTurnsExactlyAtItsMillisecond)
 {
-    Clock::SetWallTime(At(2011, 12, 31, 23, 59, 59));
-    Clock::Advance(999);
+    DeviceClock::SetWallTime(At(2011, 12, 31, 23, 59, 59));
+    DeviceClock::Advance(999);
     EXPECT_EQ(At(2011, 12, 31, 23, 59, 59), Now(WALL_TIME));
-    Clock::Advance(1);
+    DeviceClock::Advance(1);
     EXPECT_EQ(At(2012, 1, 1), Now(WALL_TIME));
 }
 
@@ -52,7 +53,7 @@ TEST_F(SystemTimeVirtualTest, TicksFollowTheVirtualClock)
 {
     long long before = 0;
     ASSERT_EQ(E_SUCCESS, SystemTime::GetTicks(before));
-    Clock::Advance(250);
+    DeviceClock::Advance(250);
     long long after = 0;
     ASSERT_EQ(E_SUCCESS, SystemTime::GetTicks(after));
     EXPECT_EQ(before + 250, after);
@@ -68,7 +69,7 @@ TEST(SystemTimeTest, UnknownModeIsAnInvalidArgument)
 
 TEST(SystemTimeTest, RealTicksNeverGoBack)
 {
-    Clock::ResetForTests();
+    DeviceClock::Reset();
     long long previous = 0;
     ASSERT_EQ(E_SUCCESS, SystemTime::GetTicks(previous));
     for (int i = 0; i < 1000; ++i) {
@@ -85,7 +86,7 @@ class SystemTimeRealTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Clock::ResetForTests();
+        DeviceClock::Reset();
         const char* zone = std::getenv("TZ");
         m_hadZone = zone != nullptr;
         m_zone = m_hadZone ? zone : "";
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        Clock::ResetForTests();
+        DeviceClock::Reset();
         if (m_hadZone) {
             setenv("TZ", m_zone.c_str(), 1);
         } else {
@@ -126,7 +127,7 @@ TEST_F(SystemTimeRealTest, LocalAndUniversalTimeFollowTheMachine)
 
 TEST_F(SystemTimeRealTest, SetWallTimeShiftsLocalAndUniversalTimeAlike)
 {
-    Clock::SetWallTime(At(2011, 3, 7, 9, 5, 3));
+    DeviceClock::SetWallTime(At(2011, 3, 7, 9, 5, 3));
     EXPECT_NEAR(static_cast<double>(At(2011, 3, 7, 9, 5, 3).ToUnixSeconds()),
                 static_cast<double>(Now(WALL_TIME).ToUnixSeconds()), 2.0);
     EXPECT_NEAR(3 * 3600.0, static_cast<double>(ZoneOffsetSeconds()), 1.0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/UiTestSupport.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -52,8 +53,8 @@ TEST_F(ButtonTest, RaisesItsActionWhenPressedAndReleasedInside)
         SCOPED_TRACE(c.what);
         m_listener.actions.clear();
         m_pButton->SetEnabled(c.enabled);
-        m_frame.Touch(Osp::Ui::TOUCH_PRESSED, OnScreen(*m_pButton, c.press.x, c.press.y));
-        m_frame.Touch(Osp::Ui::TOUCH_RELEASED, OnScreen(*m_pButton, c.release.x, c.release.y));
+        VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, OnScreen(*m_pButton, c.press.x, c.press.y));
+        VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, OnScreen(*m_pButton, c.release.x, c.release.y));
         ASSERT_EQ(c.actions, m_listener.actions.size());
         if (c.actions > 0) {
             EXPECT_EQ(m_pButton, m_listener.actions[0].pSource);
@@ -73,7 +74,7 @@ TEST_F(ButtonTest, TouchListenersSeeTheReleaseBeforeTheAction)
     m_listener.after = [&order](const Control&, int) { order += "action"; };
     m_pButton->AddTouchEventListener(touches);
 
-    m_frame.Tap(OnScreen(*m_pButton, 10, 10));
+    VunaDevice::Screen::Tap(m_frame, OnScreen(*m_pButton, 10, 10));
     EXPECT_EQ("press release action", order);
 }
 
@@ -86,7 +87,7 @@ TEST_F(ButtonTest, EachListenerHearsOnceAndListenersMayUnregisterOthers)
     m_pButton->AddActionEventListener(third);
     second.after = [this, &third](const Control&, int) { m_pButton->RemoveActionEventListener(third); };
 
-    m_frame.Tap(OnScreen(*m_pButton, 10, 10));
+    VunaDevice::Screen::Tap(m_frame, OnScreen(*m_pButton, 10, 10));
     EXPECT_EQ(1u, m_listener.actions.size());
     EXPECT_EQ(1u, second.actions.size());
     EXPECT_EQ(0u, third.actions.size());
@@ -96,11 +97,11 @@ TEST_F(ButtonTest, EachListenerHearsOnceAndListenersMayUnregisterOthers)
 TEST_F(ButtonTest, ListenerMayRemoveTheButtonItIsCalledFor)
 {
     m_listener.after = [this](const Control& source, int) { m_pForm->RemoveControl(const_cast<Control&>(source)); };
-    m_frame.Tap(OnScreen(*m_pButton, 10, 10));
+    VunaDevice::Screen::Tap(m_frame, OnScreen(*m_pButton, 10, 10));
     EXPECT_EQ(1u, m_listener.actions.size());
     EXPECT_EQ(0, m_pForm->GetControlCount());
     // The next touch there reaches nothing (and nothing freed is used).
-    m_frame.Tap(Point(110, 110 + m_pForm->GetClientAreaBounds().y));
+    VunaDevice::Screen::Tap(m_frame, Point(110, 110 + m_pForm->GetClientAreaBounds().y));
     EXPECT_EQ(1u, m_listener.actions.size());
 }
 
@@ -116,10 +117,10 @@ TEST_F(ButtonTest, ShowsItsOwnCopiesOfTheFacesPressedWhilePressed)
     const Point corner = OnScreen(*m_pButton, 2, 2);
 
     EXPECT_EQ(Color(0, 0, 0xC0), PixelAt(*Render(m_frame), corner.x, corner.y));
-    m_frame.Touch(Osp::Ui::TOUCH_PRESSED, corner);
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, corner);
     EXPECT_TRUE(m_pButton->IsPressed());
     EXPECT_EQ(Color(0xC0, 0, 0), PixelAt(*Render(m_frame), corner.x, corner.y));
-    m_frame.Touch(Osp::Ui::TOUCH_RELEASED, corner);
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, corner);
     EXPECT_EQ(Color(0, 0, 0xC0), PixelAt(*Render(m_frame), corner.x, corner.y));
 }
 

@@ -8,6 +8,7 @@
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/Panel.h"
 #include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Point;
@@ -182,7 +183,7 @@ TEST(ContainerTest, PositionsConvertThroughNestedScrolledContainers)
     pLabel->AddTouchEventListener(touches);
     const Point screen(corner.x + 3, corner.y + 4);
     EXPECT_EQ(pLabel, frame.GetControlAt(screen));
-    frame.Tap(screen);
+    VunaDevice::Screen::Tap(frame, screen);
     ASSERT_EQ(2u, touches.events.size());
     EXPECT_EQ(Point(3, 4), touches.events[0].position);
     EXPECT_EQ(3, touches.events[0].info.startX);

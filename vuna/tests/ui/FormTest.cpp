@@ -9,6 +9,7 @@
 #include "vuna/ui/controls/Panel.h"
 #include "vuna/ui/controls/ScrollPanel.h"
 #include "vuna/web/controls/Web.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;
@@ -260,7 +261,7 @@ TEST(FormGeometryTest, ClientAreaLiesBetweenTheBarsInEveryOrientation)
         Form* pForm = new Form();
         ASSERT_EQ(E_SUCCESS, pForm->Construct(c.title ? "Title" : "", c.softkeys, false));
         ASSERT_EQ(E_SUCCESS, frame.AddControl(*pForm));
-        frame.SetOrientation(c.orientation);
+        VunaDevice::Screen::Turn(frame, c.orientation);
         EXPECT_EQ(c.client, pForm->GetClientAreaBounds());
         EXPECT_EQ(frame.GetCanvasBounds(), pForm->GetBounds());
         EXPECT_EQ(static_cast<Osp::Ui::OrientationStatus>(c.orientation), pForm->GetOrientationStatus());
@@ -319,7 +320,7 @@ TEST_F(FormLayerTest, LayerKeepsItsPixelsUntilTheFormIsRedrawn)
     ASSERT_NE(nullptr, canvas);
     canvas->FillRectangle(Color(0, 150, 0), Rectangle(0, 0, 50, 50));
     ASSERT_EQ(E_SUCCESS, canvas->Show());
-    EXPECT_TRUE(m_frame.IsRedrawPending());
+    EXPECT_TRUE(VunaDevice::Screen::IsRedrawPending(m_frame));
 
     EXPECT_EQ(Color(0, 150, 0), PixelAt(*Render(m_frame), 10, client.y + 10));
     EXPECT_EQ(Color(0, 150, 0), PixelAt(*Render(m_frame), 10, client.y + 10));
@@ -353,7 +354,7 @@ TEST_F(FormLayerTest, OnDrawRunsForEveryKindOfRedraw)
         {"frame redraw request", [this] { m_frame.RequestRedraw(true); }, 0},
         {"form redraw request", [this] { m_pForm->RequestRedraw(false); }, 0},
         {"becoming current", [this] { m_frame.SetCurrentForm(*m_pForm); }, 0},
-        {"device turning", [this] { m_frame.SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE); }, 0},
+        {"device turning", [this] { VunaDevice::Screen::Turn(m_frame, Osp::Ui::ORIENTATION_LANDSCAPE); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +378,7 @@ TEST_F(FormLayerTest, RedrawOfAControlLeavesTheFormsLayerAlone)
     VunaTest::DrainEvents();
     Render(m_frame);
     EXPECT_EQ(0, m_log.drawn);
-    EXPECT_FALSE(m_frame.IsRedrawPending());
+    EXPECT_FALSE(VunaDevice::Screen::IsRedrawPending(m_frame));
 }
 
 }  // namespace

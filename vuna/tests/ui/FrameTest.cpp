@@ -10,6 +10,7 @@
 #include "ui/UiTestSupport.h"
 #include "vuna/media/Image.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -162,7 +163,7 @@ TEST_F(FrameTest, TouchReachesTheTopmostControlUnderTheFingerInItsCoordinates)
         pTop->SetEnabled(true);
         c.arrange();
         touches.events.clear();
-        m_frame.Tap(InClient(*pForm, c.at.x, c.at.y));
+        VunaDevice::Screen::Tap(m_frame, InClient(*pForm, c.at.x, c.at.y));
         ASSERT_EQ(2u, touches.events.size());
         EXPECT_EQ(Osp::Ui::TOUCH_PRESSED, touches.events[0].status);
         EXPECT_EQ(Osp::Ui::TOUCH_RELEASED, touches.events[1].status);
@@ -173,7 +174,7 @@ TEST_F(FrameTest, TouchReachesTheTopmostControlUnderTheFingerInItsCoordinates)
     }
 
     touches.events.clear();
-    m_frame.Tap(Point(200, 30));  // the title bar
+    VunaDevice::Screen::Tap(m_frame, Point(200, 30));  // the title bar
     EXPECT_TRUE(touches.events.empty());
 }
 
@@ -186,10 +187,10 @@ TEST_F(FrameTest, PressedControlKeepsTheTouchUntilTheRelease)
     pLabel->AddTouchEventListener(touches);
     pOther->AddTouchEventListener(touches);
 
-    m_frame.Touch(Osp::Ui::TOUCH_PRESSED, InClient(*pForm, 60, 70));
-    m_frame.Touch(Osp::Ui::TOUCH_MOVED, InClient(*pForm, 200, 70));
-    m_frame.Touch(Osp::Ui::TOUCH_MOVED, InClient(*pForm, 320, 70));
-    m_frame.Touch(Osp::Ui::TOUCH_RELEASED, InClient(*pForm, 320, 80));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, InClient(*pForm, 60, 70));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_MOVED, InClient(*pForm, 200, 70));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_MOVED, InClient(*pForm, 320, 70));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, InClient(*pForm, 320, 80));
 
     ASSERT_EQ(4u, touches.events.size());
     const Point expected[] = {Point(10, 20), Point(150, 20), Point(270, 20), Point(270, 30)};
@@ -203,8 +204,8 @@ TEST_F(FrameTest, PressedControlKeepsTheTouchUntilTheRelease)
 
     // Events other than press and release without a finger down go where they land.
     touches.events.clear();
-    m_frame.Touch(Osp::Ui::TOUCH_DOUBLE_PRESSED, InClient(*pForm, 310, 60));
-    m_frame.Touch(Osp::Ui::TOUCH_LONG_PRESSED, InClient(*pForm, 60, 60));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_DOUBLE_PRESSED, InClient(*pForm, 310, 60));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_LONG_PRESSED, InClient(*pForm, 60, 60));
     ASSERT_EQ(2u, touches.events.size());
     EXPECT_EQ(pOther, touches.events[0].pSource);
     EXPECT_EQ(Osp::Ui::TOUCH_DOUBLE_PRESSED, touches.events[0].status);
@@ -226,16 +227,16 @@ TEST_F(FrameTest, SoftkeysAndOptionKeyRaiseTheFormsActionIds)
         std::function<void()> press;
         int expected;  // -1: nothing
     } cases[] = {
-        {"softkey 0", [this] { m_frame.PressSoftkey(SOFTKEY_0); }, 100},
-        {"softkey 1", [this] { m_frame.PressSoftkey(SOFTKEY_1); }, 106},
-        {"option key", [this] { m_frame.PressOptionkey(); }, 107},
-        {"tap left of the bar", [this, barY] { m_frame.Tap(Point(30, barY)); }, 100},
-        {"tap right of the bar", [this, barY] { m_frame.Tap(Point(450, barY)); }, 106},
-        {"tap the middle", [this, barY] { m_frame.Tap(Point(240, barY)); }, 107},
+        {"softkey 0", [this] { VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0); }, 100},
+        {"softkey 1", [this] { VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_1); }, 106},
+        {"option key", [this] { VunaDevice::Screen::PressOptionkey(m_frame); }, 107},
+        {"tap left of the bar", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(30, barY)); }, 100},
+        {"tap right of the bar", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(450, barY)); }, 106},
+        {"tap the middle", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(240, barY)); }, 107},
         {"slide from one key to the other",
          [this, barY] {
-             m_frame.Touch(Osp::Ui::TOUCH_PRESSED, Point(30, barY));
-             m_frame.Touch(Osp::Ui::TOUCH_RELEASED, Point(450, barY));
+             VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, Point(30, barY));
+             VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, Point(450, barY));
          },
          -1},
     };
@@ -259,8 +260,8 @@ TEST_F(FrameTest, SoftkeysAndOptionKeyRaiseTheFormsActionIds)
     m_frame.SetCurrentForm(*pBare);
     RecordingActionListener bare;
     pBare->AddSoftkeyActionListener(SOFTKEY_0, bare);
-    m_frame.PressSoftkey(SOFTKEY_0);
-    m_frame.Tap(Point(30, barY));
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0);
+    VunaDevice::Screen::Tap(m_frame, Point(30, barY));
     EXPECT_TRUE(bare.actions.empty());
 }
 
@@ -284,7 +285,7 @@ TEST_F(FrameTest, FormMayRemoveItselfFromItsOwnActionHandler)
     pButton->AddActionEventListener(closer);
     pPage->AddSoftkeyActionListener(SOFTKEY_0, closer);
 
-    m_frame.Tap(InClient(*pPage, 50, 50));
+    VunaDevice::Screen::Tap(m_frame, InClient(*pPage, 50, 50));
     ASSERT_EQ(1u, closer.actions.size());
     EXPECT_EQ(pHost, m_frame.GetCurrentForm());
     EXPECT_EQ(1, m_frame.GetControlCount());
@@ -302,7 +303,7 @@ TEST_F(FrameTest, FormMayRemoveItselfFromItsOwnActionHandler)
         m_frame.RemoveControl(*pAnother);
     };
     pAnother->AddSoftkeyActionListener(SOFTKEY_0, closer);
-    m_frame.PressSoftkey(SOFTKEY_0);
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0);
     EXPECT_EQ(pHost, m_frame.GetCurrentForm());
     Render(m_frame);  // painting right after the removal is safe
     VunaTest::DrainEvents();
@@ -376,14 +377,14 @@ TEST_F(FrameTest, TouchListenersMayChangeTheirRegistrationOrRemoveTheirControl)
                 c.onPress(*pLabel, listener);
             }
         };
-        m_frame.Tap(InClient(*pForm, 20, 20));
+        VunaDevice::Screen::Tap(m_frame, InClient(*pForm, 20, 20));
         EXPECT_EQ(c.heard, listener.events.size());
         EXPECT_EQ(c.labelStays, pForm->GetControl("target") != nullptr);
         // The other listener heard the press in any case; a removed label
         // hears nothing more (and nothing freed is used).
         EXPECT_EQ(c.labelStays ? 2u : 1u, other.events.size());
         VunaTest::DrainEvents();
-        m_frame.Tap(InClient(*pForm, 20, 20));
+        VunaDevice::Screen::Tap(m_frame, InClient(*pForm, 20, 20));
         if (c.labelStays) {
             pForm->RemoveControl(*pLabel);
         }
@@ -402,7 +403,7 @@ TEST_F(FrameTest, TurningSwapsTheScreenAndTellsEveryForm)
         EXPECT_EQ(Rectangle(0, 0, 800, 480), m_frame.GetCanvasBounds());
     };
 
-    m_frame.SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(m_frame, Osp::Ui::ORIENTATION_LANDSCAPE);
     EXPECT_EQ(Osp::Ui::ORIENTATION_LANDSCAPE, m_frame.GetOrientation());
     EXPECT_EQ(Rectangle(0, 0, 800, 480), pSecond->GetBounds());
     ASSERT_EQ(2u, turns.changes.size());
@@ -411,7 +412,7 @@ TEST_F(FrameTest, TurningSwapsTheScreenAndTellsEveryForm)
     EXPECT_EQ(Osp::Ui::ORIENTATION_STATUS_LANDSCAPE, turns.changes[1].status);
 
     turns.changes.clear();
-    m_frame.SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(m_frame, Osp::Ui::ORIENTATION_LANDSCAPE);
     EXPECT_TRUE(turns.changes.empty()) << "no turn, no event";
 
     // A listener removing the other form: that form hears nothing more.
@@ -420,7 +421,7 @@ TEST_F(FrameTest, TurningSwapsTheScreenAndTellsEveryForm)
             m_frame.RemoveControl(*pSecond);
         }
     };
-    m_frame.SetOrientation(Osp::Ui::ORIENTATION_PORTRAIT_REVERSE);
+    VunaDevice::Screen::Turn(m_frame, Osp::Ui::ORIENTATION_PORTRAIT_REVERSE);
     EXPECT_EQ(Rectangle(0, 0, 480, 800), m_frame.GetCanvasBounds());
     ASSERT_EQ(1u, turns.changes.size());
     EXPECT_EQ(Osp::Ui::ORIENTATION_STATUS_PORTRAIT_REVERSE, turns.changes[0].status);
@@ -439,8 +440,8 @@ TEST_F(FrameTest, ScreenshotIsAPngOfTheScreen)
     ASSERT_NE(-1, mkstemp(pattern));
     const std::string path = pattern;
     for (Osp::Ui::Orientation orientation : {Osp::Ui::ORIENTATION_PORTRAIT, Osp::Ui::ORIENTATION_LANDSCAPE}) {
-        m_frame.SetOrientation(orientation);
-        ASSERT_EQ(E_SUCCESS, m_frame.SaveScreenshot(path));
+        VunaDevice::Screen::Turn(m_frame, orientation);
+        ASSERT_EQ(E_SUCCESS, VunaDevice::Screen::SaveScreenshot(m_frame, path));
         Osp::Media::Image image;
         image.Construct();
         std::unique_ptr<Bitmap> shot(
@@ -454,7 +455,7 @@ TEST_F(FrameTest, ScreenshotIsAPngOfTheScreen)
         EXPECT_EQ(PixelAt(*rendered, 300, 400), PixelAt(*shot, 300, 400));
     }
     unlink(path.c_str());
-    EXPECT_EQ(E_FAILURE, m_frame.SaveScreenshot("/nonexistent-folder/shot.png"));
+    EXPECT_EQ(E_FAILURE, VunaDevice::Screen::SaveScreenshot(m_frame, "/nonexistent-folder/shot.png"));
 }
 
 TEST_F(FrameTest, ScreenWithoutAFormIsDark)
@@ -464,8 +465,8 @@ TEST_F(FrameTest, ScreenWithoutAFormIsDark)
     EXPECT_EQ(480, screen->GetWidth());
     EXPECT_TRUE(VunaTest::IsDark(PixelAt(*screen, 240, 400)));
     Frame unbuilt;
-    EXPECT_EQ(nullptr, unbuilt.RenderN());
-    EXPECT_EQ(E_INVALID_STATE, unbuilt.SaveScreenshot("/tmp/never.png"));
+    EXPECT_EQ(nullptr, VunaDevice::Screen::RenderN(unbuilt));
+    EXPECT_EQ(E_INVALID_STATE, VunaDevice::Screen::SaveScreenshot(unbuilt, "/tmp/never.png"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/UiTestSupport.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Point;
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(MenuFormTest, TheOptionKeyOpensTheMenuAndAChosenItemClosesItThenRaisesItsAction)
 {
-    m_frame.PressOptionkey();
+    VunaDevice::Screen::PressOptionkey(m_frame);
     ASSERT_NE(nullptr, m_menu);
     ASSERT_TRUE(m_menu->IsShowing());
     EXPECT_EQ(2, m_menu->GetItemCount());
@@ -76,7 +77,7 @@ TEST_F(MenuFormTest, TheOptionKeyOpensTheMenuAndAChosenItemClosesItThenRaisesIts
 
     bool showingWhenHeard = true;
     m_choices.after = [this, &showingWhenHeard](const Control&, int) { showingWhenHeard = m_menu->IsShowing(); };
-    m_frame.Tap(CentreOf(*Item(1)));
+    VunaDevice::Screen::Tap(m_frame, CentreOf(*Item(1)));
     ASSERT_EQ(1u, m_choices.actions.size());
     EXPECT_EQ(SHOW_MAP_ACTION, m_choices.actions[0].actionId);
     EXPECT_EQ(m_menu.get(), m_choices.actions[0].pSource);
@@ -91,8 +92,8 @@ TEST_F(MenuFormTest, TheMenuClosesWithoutAChoice)
         const char* what;
         std::function<void()> act;
     } cases[] = {
-        {"a touch outside it", [this] { m_frame.Tap(Point(40, m_pForm->GetClientAreaBounds().y + 40)); }},
-        {"the option key again", [this] { m_frame.PressOptionkey(); }},
+        {"a touch outside it", [this] { VunaDevice::Screen::Tap(m_frame, Point(40, m_pForm->GetClientAreaBounds().y + 40)); }},
+        {"the option key again", [this] { VunaDevice::Screen::PressOptionkey(m_frame); }},
         {"another form becoming current",
          [this] {
              Form* pOther = new Form();
@@ -104,7 +105,7 @@ TEST_F(MenuFormTest, TheMenuClosesWithoutAChoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_frame.SetCurrentForm(*m_pForm);
-        m_frame.PressOptionkey();
+        VunaDevice::Screen::PressOptionkey(m_frame);
         OptionMenu* pOpened = m_menu.get();
         ASSERT_TRUE(pOpened->IsShowing());
         m_contentTouches.events.clear();
@@ -118,8 +119,8 @@ TEST_F(MenuFormTest, TheMenuClosesWithoutAChoice)
 
 TEST_F(MenuFormTest, SoftkeysStillReachTheFormUnderTheMenu)
 {
-    m_frame.PressOptionkey();
-    m_frame.PressSoftkey(SOFTKEY_0);
+    VunaDevice::Screen::PressOptionkey(m_frame);
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0);
     ASSERT_EQ(1u, m_softkeys.actions.size());
     EXPECT_EQ(100, m_softkeys.actions[0].actionId);
     EXPECT_TRUE(m_menu->IsShowing()) << "closing it on back is the form's business";
@@ -128,21 +129,21 @@ TEST_F(MenuFormTest, SoftkeysStillReachTheFormUnderTheMenu)
 TEST_F(MenuFormTest, AListenerMayDeleteTheMenuWhileAnItemIsChosen)
 {
     RecordingActionListener later;
-    m_frame.PressOptionkey();
+    VunaDevice::Screen::PressOptionkey(m_frame);
     m_choices.after = [this](const Control&, int) { m_menu.reset(); };
     m_menu->AddActionEventListener(later);
-    m_frame.Tap(CentreOf(*Item(0)));
+    VunaDevice::Screen::Tap(m_frame, CentreOf(*Item(0)));
     EXPECT_EQ(1u, m_choices.actions.size());
     EXPECT_EQ(nullptr, m_menu);
     EXPECT_TRUE(later.actions.empty()) << "nothing comes from a menu that is gone";
     EXPECT_EQ(0, m_frame.GetWindowCount());
-    m_frame.Tap(Point(100, 700));
+    VunaDevice::Screen::Tap(m_frame, Point(100, 700));
     Render(m_frame);
 }
 
 TEST_F(MenuFormTest, TheMenuRisesFromTheSoftkeyBarAndFollowsTheScreen)
 {
-    m_frame.PressOptionkey();
+    VunaDevice::Screen::PressOptionkey(m_frame);
     const int bar = 80;
     const Rectangle bounds = m_menu->GetBounds();
     EXPECT_EQ(800 - bar, bounds.y + bounds.height);
@@ -158,7 +159,7 @@ TEST_F(MenuFormTest, TheMenuRisesFromTheSoftkeyBarAndFollowsTheScreen)
               20)
         << "the item's text, light on the dark menu";
 
-    m_frame.SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
+    VunaDevice::Screen::Turn(m_frame, Osp::Ui::ORIENTATION_LANDSCAPE);
     EXPECT_EQ(800, m_menu->GetBounds().width);
     EXPECT_EQ(480 - bar, m_menu->GetBounds().y + m_menu->GetBounds().height);
 }

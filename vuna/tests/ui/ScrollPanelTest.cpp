@@ -7,6 +7,7 @@
 
 #include "ui/UiTestSupport.h"
 #include "vuna/base/Integer.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -52,14 +53,14 @@ protected:
     // Presses at from, moves the finger by dy in steps of 4 pixels, releases.
     void Drag(const Point& from, int dy)
     {
-        m_frame.Touch(Osp::Ui::TOUCH_PRESSED, from);
+        VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, from);
         const int step = dy < 0 ? -4 : 4;
         Point finger = from;
         for (int moved = 0; moved != dy; moved += step) {
             finger.y += step;
-            m_frame.Touch(Osp::Ui::TOUCH_MOVED, finger);
+            VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_MOVED, finger);
         }
-        m_frame.Touch(Osp::Ui::TOUCH_RELEASED, finger);
+        VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, finger);
     }
 
     ScrollPanel* m_pPanel = nullptr;  // the form's
@@ -131,10 +132,10 @@ TEST_F(ScrollPanelTest, AShortWobbleIsStillATapAndAPanelThatFitsDoesNotScroll)
     ASSERT_EQ(0, m_pPanel->GetScrollRange());
     m_actions.actions.clear();
     const Point onButton = CentreOf(*m_buttons[1]);
-    m_frame.Touch(Osp::Ui::TOUCH_PRESSED, onButton);
-    m_frame.Touch(Osp::Ui::TOUCH_MOVED, Point(onButton.x, onButton.y - 80));
-    m_frame.Touch(Osp::Ui::TOUCH_MOVED, onButton);
-    m_frame.Touch(Osp::Ui::TOUCH_RELEASED, onButton);
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, onButton);
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_MOVED, Point(onButton.x, onButton.y - 80));
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_MOVED, onButton);
+    VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, onButton);
     ASSERT_EQ(1u, m_actions.actions.size());
     EXPECT_EQ(201, m_actions.actions[0].actionId);
 }
@@ -145,7 +146,7 @@ TEST_F(ScrollPanelTest, TouchesReachTheChildrenWhereTheScrollPutsThem)
     const Rectangle panel = m_pPanel->GetAbsoluteBounds();
     // Button 3 (content 300..400) now shows at 50..150 of the panel.
     EXPECT_EQ(Rectangle(panel.x, panel.y + 50, 400, 100), m_buttons[3]->GetAbsoluteBounds());
-    m_frame.Tap(Point(panel.x + 10, panel.y + 60));
+    VunaDevice::Screen::Tap(m_frame, Point(panel.x + 10, panel.y + 60));
     ASSERT_EQ(1u, m_actions.actions.size());
     EXPECT_EQ(203, m_actions.actions[0].actionId);
 

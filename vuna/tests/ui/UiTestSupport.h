@@ -24,6 +24,8 @@
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
+#include "vuna/device/Apps.h"
+#include "vuna/device/Screen.h"
 
 namespace VunaTest {
 
@@ -38,11 +40,11 @@ public:
             return;
         }
         m_dir = pattern;
-        Osp::App::AppInfo::Set("UiTest", "1.2.3", m_dir.string());
+        VunaDevice::Apps::Install("UiTest", "1.2.3", m_dir.string());
     }
     ~TempResources()
     {
-        Osp::App::AppInfo::Set("", "", "");
+        VunaDevice::Apps::Install("", "", "");
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
@@ -198,7 +200,7 @@ inline void DrainEvents()
 
 inline std::unique_ptr<Osp::Graphics::Bitmap> Render(Osp::Ui::Controls::Frame& frame)
 {
-    std::unique_ptr<Osp::Graphics::Bitmap> screen(frame.RenderN());
+    std::unique_ptr<Osp::Graphics::Bitmap> screen(VunaDevice::Screen::RenderN(frame));
     EXPECT_NE(nullptr, screen);
     return screen;
 }

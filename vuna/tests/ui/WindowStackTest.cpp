@@ -10,6 +10,7 @@
 #include "ui/UiTestSupport.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -117,12 +118,12 @@ TEST_F(WindowStackTest, AModalWindowTakesTouchesAndBlocksTheFormUntilItCloses)
     const Control* pButton = popup->GetControl(0);
     EXPECT_TRUE(pButton->IsVisible());
 
-    m_frame.Tap(CentreOf(*pButton));
+    VunaDevice::Screen::Tap(m_frame, CentreOf(*pButton));
     ASSERT_EQ(1u, m_windowActions.actions.size());
     EXPECT_EQ(103, m_windowActions.actions[0].actionId);
     EXPECT_EQ(pButton, m_frame.GetControlAt(CentreOf(*pButton)));
 
-    m_frame.Tap(OutsideWindows());
+    VunaDevice::Screen::Tap(m_frame, OutsideWindows());
     EXPECT_TRUE(m_formTouches.events.empty()) << "the form beneath is blocked";
     EXPECT_EQ(nullptr, m_frame.GetControlAt(OutsideWindows()));
     EXPECT_TRUE(popup->IsShowing()) << "a modal window stays";
@@ -130,14 +131,14 @@ TEST_F(WindowStackTest, AModalWindowTakesTouchesAndBlocksTheFormUntilItCloses)
     ASSERT_EQ(E_SUCCESS, popup->SetShowState(false));
     EXPECT_EQ(0, m_frame.GetWindowCount());
     EXPECT_FALSE(pButton->IsVisible());
-    m_frame.Tap(OutsideWindows());
+    VunaDevice::Screen::Tap(m_frame, OutsideWindows());
     EXPECT_EQ(2u, m_formTouches.events.size()) << "closed, it gives the touches back";
 
     // Shown again and then deleted by its owner: the same.
     popup->Show();
     popup.reset();
     EXPECT_EQ(0, m_frame.GetWindowCount());
-    m_frame.Tap(OutsideWindows());
+    VunaDevice::Screen::Tap(m_frame, OutsideWindows());
     EXPECT_EQ(4u, m_formTouches.events.size());
 }
 
@@ -158,13 +159,13 @@ TEST_F(WindowStackTest, EachKindOfWindowTreatsTouchesOutsideItAsItSays)
         m_formTouches.events.clear();
         std::unique_ptr<TestWindow> window = MakeWindow(c.outside);
         window->Show();
-        m_frame.Tap(OutsideWindows());
+        VunaDevice::Screen::Tap(m_frame, OutsideWindows());
         EXPECT_EQ(c.formHears, !m_formTouches.events.empty());
         EXPECT_EQ(c.staysShown, window->IsShowing());
         // Inside, the window always takes the touch.
         window->Show();
         m_formTouches.events.clear();
-        m_frame.Tap(Point(100, 260));
+        VunaDevice::Screen::Tap(m_frame, Point(100, 260));
         EXPECT_TRUE(m_formTouches.events.empty());
     }
 }
@@ -194,7 +195,7 @@ TEST_F(WindowStackTest, KeysGoToTheTopmostWindowThatTakesThemThenToTheForm)
     lower->Show();
     upper->Show();
 
-    m_frame.PressSoftkey(SOFTKEY_0);
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0);
     EXPECT_EQ((std::vector<BarKey>{BarKey::Softkey0}), upper->keysSeen) << "asked first, takes nothing";
     EXPECT_EQ((std::vector<BarKey>{BarKey::Softkey0}), lower->keysSeen);
     EXPECT_TRUE(m_keys.actions.empty()) << "taken by the lower window";
@@ -202,9 +203,9 @@ TEST_F(WindowStackTest, KeysGoToTheTopmostWindowThatTakesThemThenToTheForm)
     // Keys no window takes reach the form, modal window or not, pressed or
     // tapped on the softkey bar.
     const int barY = m_frame.GetCanvasBounds().height - 20;
-    m_frame.PressSoftkey(SOFTKEY_1);
-    m_frame.PressOptionkey();
-    m_frame.Tap(Point(m_frame.GetCanvasBounds().width - 20, barY));
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_1);
+    VunaDevice::Screen::PressOptionkey(m_frame);
+    VunaDevice::Screen::Tap(m_frame, Point(m_frame.GetCanvasBounds().width - 20, barY));
     std::vector<int> ids;
     for (const VunaTest::ActionRecord& action : m_keys.actions) {
         ids.push_back(action.actionId);
@@ -215,7 +216,7 @@ TEST_F(WindowStackTest, KeysGoToTheTopmostWindowThatTakesThemThenToTheForm)
     // A window that closes (or is deleted) when it takes a key is not asked again.
     upper->onKey = [&upper](BarKey) { upper.reset(); };
     const std::size_t heardBefore = lower->keysSeen.size();
-    m_frame.PressSoftkey(SOFTKEY_0);
+    VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0);
     EXPECT_EQ(nullptr, upper);
     EXPECT_EQ(heardBefore + 1, lower->keysSeen.size()) << "the key goes on down the stack";
 }

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "base/VirtualTimeFixture.h"
-#include "vuna/base/Clock.h"
-#include "vuna/uix/SimulatedGps.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Gps.h"
 
 using namespace Osp::Uix;
-using Osp::Base::Runtime::Clock;
+using VunaDevice::DeviceClock;
 
 namespace VunaTest { namespace {
 
@@ -28,7 +28,7 @@ public:
     {
         EXPECT_EQ(SENSOR_TYPE_GPS, sensorType);
         EXPECT_EQ(E_SUCCESS, r);
-        Reading reading{Clock::GetTicks(), 0, 0, 0};
+        Reading reading{DeviceClock::GetTicks(), 0, 0, 0};
         EXPECT_EQ(E_SUCCESS, data.GetValue(GPS_DATA_KEY_LATITUDE, reading.latitude));
         EXPECT_EQ(E_SUCCESS, data.GetValue(GPS_DATA_KEY_LONGITUDE, reading.longitude));
         EXPECT_EQ(E_SUCCESS, data.GetValue(GPS_DATA_KEY_ALTITUDE, reading.altitude));
@@ -46,14 +46,14 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
-        SimulatedGps::ClearPosition();
+        VunaDevice::Gps::ClearPosition();
         m_manager.reset(new SensorManager());
         ASSERT_EQ(E_SUCCESS, m_manager->Construct());
     }
     void TearDown() override
     {
         m_manager.reset();
-        SimulatedGps::ClearPosition();
+        VunaDevice::Gps::ClearPosition();
         VirtualTimeTest::TearDown();
     }
 
@@ -64,56 +64,56 @@ protected:
 TEST_F(SensorManagerTest, TheGpsReportsThePositionTheSimulatorSetsEveryInterval)
 {
     ASSERT_EQ(E_SUCCESS, m_manager->AddSensorListener(m_listener, SENSOR_TYPE_GPS, 1000, false));
-    Clock::Advance(2500);
+    DeviceClock::Advance(2500);
     EXPECT_TRUE(m_listener.readings.empty()) << "no fix, no reading";
 
-    ASSERT_EQ(E_SUCCESS, SimulatedGps::SetPosition(39.9526, -75.1652, 12.5f));
-    Clock::Advance(500);  // the next interval ends at 3000
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Gps::SetPosition(39.9526, -75.1652, 12.5f));
+    DeviceClock::Advance(500);  // the next interval ends at 3000
     ASSERT_EQ(1u, m_listener.readings.size());
     EXPECT_EQ(m_start + 3000, m_listener.readings[0].at);
     EXPECT_FLOAT_EQ(39.9526f, m_listener.readings[0].latitude);
     EXPECT_FLOAT_EQ(-75.1652f, m_listener.readings[0].longitude);
     EXPECT_FLOAT_EQ(12.5f, m_listener.readings[0].altitude);
 
-    Clock::Advance(2000);
+    DeviceClock::Advance(2000);
     EXPECT_EQ(3u, m_listener.readings.size()) << "the same position, read again every interval";
-    ASSERT_EQ(E_SUCCESS, SimulatedGps::SetPosition(37.5665, 126.978, 0.0f));
-    Clock::Advance(1000);
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Gps::SetPosition(37.5665, 126.978, 0.0f));
+    DeviceClock::Advance(1000);
     ASSERT_EQ(4u, m_listener.readings.size());
     EXPECT_FLOAT_EQ(37.5665f, m_listener.readings[3].latitude);
 }
 
 TEST_F(SensorManagerTest, WithDataChangedOnlyNewPositionsArrive)
 {
-    ASSERT_EQ(E_SUCCESS, SimulatedGps::SetPosition(10.0, 20.0, 0.0f));
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Gps::SetPosition(10.0, 20.0, 0.0f));
     ASSERT_EQ(E_SUCCESS, m_manager->AddSensorListener(m_listener, SENSOR_TYPE_GPS, 500, true));
-    Clock::Advance(5000);
+    DeviceClock::Advance(5000);
     EXPECT_EQ(1u, m_listener.readings.size());
-    SimulatedGps::SetPosition(10.0, 20.0, 0.0f);
-    Clock::Advance(5000);
+    VunaDevice::Gps::SetPosition(10.0, 20.0, 0.0f);
+    DeviceClock::Advance(5000);
     EXPECT_EQ(1u, m_listener.readings.size()) << "the same place again is no change";
-    SimulatedGps::SetPosition(10.001, 20.0, 0.0f);
-    Clock::Advance(500);
+    VunaDevice::Gps::SetPosition(10.001, 20.0, 0.0f);
+    DeviceClock::Advance(500);
     EXPECT_EQ(2u, m_listener.readings.size());
 }
 
 TEST_F(SensorManagerTest, NothingArrivesAfterRemovalOrDeletion)
 {
-    SimulatedGps::SetPosition(1.0, 2.0, 3.0f);
+    VunaDevice::Gps::SetPosition(1.0, 2.0, 3.0f);
     RecordingSensorListener other;
     ASSERT_EQ(E_SUCCESS, m_manager->AddSensorListener(m_listener, SENSOR_TYPE_GPS, 1000, false));
     ASSERT_EQ(E_SUCCESS, m_manager->AddSensorListener(other, SENSOR_TYPE_GPS, 1000, false));
     // A listener may remove itself inside its call.
     m_listener.after = [this] { EXPECT_EQ(E_SUCCESS, m_manager->RemoveSensorListener(m_listener)); };
-    Clock::Advance(3000);
+    DeviceClock::Advance(3000);
     EXPECT_EQ(1u, m_listener.readings.size());
     EXPECT_EQ(3u, other.readings.size());
     EXPECT_EQ(E_OBJ_NOT_FOUND, m_manager->RemoveSensorListener(m_listener, SENSOR_TYPE_GPS));
 
     other.after = [this] { m_manager.reset(); };
-    Clock::Advance(5000);
+    DeviceClock::Advance(5000);
     EXPECT_EQ(4u, other.readings.size());
-    EXPECT_EQ(0u, Clock::GetPendingTimerCount());
+    EXPECT_EQ(0u, DeviceClock::GetPendingTimerCount());
 }
 
 TEST_F(SensorManagerTest, RefusesWhatTheDeviceCannotDo)
@@ -129,11 +129,11 @@ TEST_F(SensorManagerTest, RefusesWhatTheDeviceCannotDo)
     EXPECT_EQ(E_OUT_OF_RANGE, m_manager->AddSensorListener(m_listener, SENSOR_TYPE_GPS, interval - 1, false));
     ASSERT_EQ(E_SUCCESS, m_manager->GetMaxInterval(SENSOR_TYPE_GPS, interval));
     EXPECT_EQ(E_OUT_OF_RANGE, m_manager->AddSensorListener(m_listener, SENSOR_TYPE_GPS, interval + 1, false));
-    EXPECT_EQ(E_INVALID_ARG, SimulatedGps::SetPosition(91.0, 0.0, 0.0f));
+    EXPECT_EQ(E_INVALID_ARG, VunaDevice::Gps::SetPosition(91.0, 0.0, 0.0f));
     double latitude = 0;
     double longitude = 0;
     float altitude = 0;
-    EXPECT_FALSE(SimulatedGps::GetPosition(latitude, longitude, altitude));
+    EXPECT_FALSE(VunaDevice::Gps::GetPosition(latitude, longitude, altitude));
 }
 
 }}  // namespace VunaTest

@@ -3,8 +3,7 @@
 // ("osp.appcontrol.BROWSER", given "url:" and an address) and the phone
 // ("osp.appcontrol.CALL", given "tel:" and digits, and "type:voice"). The
 // simulated device starts no application: it records every hand-off with its
-// argument texts in the log and tells its observer (the device simulator
-// then shows a screen of that application).
+// argument texts in the log, and whoever runs the device sees it.
 
 #include <string>
 #include <vector>
@@ -27,18 +26,6 @@ public:
                                        const Osp::Base::Collection::IList* pResultList) = 0;
 };
 
-// Sees every hand-off the device performs (the simulator's event log, tests).
-// Called on the event thread from inside Start, once per successful start, in
-// the order of the starts, after the hand-off was logged. The observer may
-// change the observer (SetObserver) during the call; nothing arrives after
-// SetObserver has replaced it.
-class IAppControlObserver {
-public:
-    virtual ~IAppControlObserver() = default;
-    virtual void OnAppControlStarted(const Osp::Base::String& appControlId,
-                                     const std::vector<Osp::Base::String>& arguments) = 0;
-};
-
 class AppControl {
 public:
     ~AppControl() = default;
@@ -53,9 +40,6 @@ public:
     result Start(const Osp::Base::Collection::IList* pDataList, IAppControlEventListener* pListener);
     Osp::Base::String GetAppControlId() const { return m_id; }
 
-    // At most one observer; null removes it.
-    static void SetObserver(IAppControlObserver* pObserver);
-
 private:
     friend class AppManager;
     explicit AppControl(const Osp::Base::String& id) : m_id(id) {}
@@ -68,8 +52,6 @@ public:
     // in a new object the caller deletes; null with E_OBJ_NOT_FOUND for any
     // other id or when the device has it disabled.
     static AppControl* FindAppControlN(const Osp::Base::String& appControlId, const Osp::Base::String& operationId);
-    // Simulated device setting: whether an application control is installed.
-    static void SetAvailable(const Osp::Base::String& appControlId, bool available);
 
     AppManager() = delete;
 };

@@ -7,14 +7,16 @@
 
 #include "vuna/base/String.h"
 
+namespace VunaDevice {
+class Apps;
+}
+
 namespace Osp { namespace App {
 
 class AppInfo {
 public:
-    // An empty resourceDir selects the default folder: the environment
-    // variable VUNA_APP_RES_DIR when set, else "./Res". Until Set is called
-    // the name and version are empty.
-    static void Set(const Osp::Base::String& name, const Osp::Base::String& version, const std::string& resourceDir);
+    // Until the device installs the app (vuna/device/Apps.h) the name and
+    // version are empty and the resource folder is the default one.
     static Osp::Base::String GetName();
     static Osp::Base::String GetVersion();
     static std::string GetResourceDir();
@@ -25,6 +27,12 @@ public:
     static std::string ToFilePath(const Osp::Base::String& platformPath);
 
     AppInfo() = delete;
+
+private:
+    friend class VunaDevice::Apps;
+    // An empty resourceDir selects the default folder: the environment
+    // variable VUNA_APP_RES_DIR when set, else "./Res".
+    static void Set(const Osp::Base::String& name, const Osp::Base::String& version, const std::string& resourceDir);
 };
 
 }}  // namespace Osp::App

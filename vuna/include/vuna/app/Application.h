@@ -8,6 +8,10 @@
 #include "vuna/base/String.h"
 #include "vuna/ui/controls/Frame.h"
 
+namespace VunaDevice {
+class Apps;
+}
+
 namespace Osp { namespace App {
 
 class Application {
@@ -40,14 +44,17 @@ public:
     // OnAppInitializing returns false (the frame, if any, is deleted and the
     // app is no longer running); E_INVALID_STATE when another app is running.
     static result Execute(Application& app);
-    // For tests and the simulator, which drive the loop themselves: the same
-    // without running the loop, and the matching end: OnAppTerminating, then
-    // the frame is deleted (each form's OnTerminating runs) and the app is no
-    // longer the running one. Finish of an app that is not running does nothing.
+
+private:
+    // The device's drivers run the loop themselves (vuna/device/Apps.h): the
+    // same without running the loop, and the matching end: OnAppTerminating,
+    // then the frame is deleted (each form's OnTerminating runs) and the app
+    // is no longer the running one. Finish of an app that is not running does
+    // nothing.
+    friend class VunaDevice::Apps;
     static result Start(Application& app);
     static void Finish(Application& app);
 
-private:
     std::unique_ptr<Osp::Ui::Controls::Frame> m_frame;
     bool m_terminateRequested = false;  // before the loop runs, Stop alone would be lost
 };

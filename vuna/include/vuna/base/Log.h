@@ -3,64 +3,35 @@
 // signature and source line, then a printf-style message. Entries at or above
 // the threshold go to standard error with a level tag; the threshold comes
 // from the environment variable VUNA_LOG_LEVEL (debug, info, exception, none;
-// default info). A LogCapture sees every entry whatever the threshold.
+// default info). Whoever watches the device sees every entry whatever the
+// threshold (vuna/device/DeviceLog.h).
 //
 // Secrets registered with AddSecret (the client password) never leave the
 // logger: each occurrence, raw or percent-encoded, is replaced by "********"
 // before the entry is written or captured.
 
 #include <string>
-#include <vector>
 
 namespace Osp { namespace Base {
 
 enum class LogLevel { Debug = 0, Info = 1, Exception = 2, None = 3 };
-
-struct LogEntry {
-    LogLevel level;
-    std::string function;  // full signature of the emitting function
-    int line;
-    std::string message;  // formatted, secrets redacted
-};
 
 class Log {
 public:
     static void Write(LogLevel level, const char* function, int line, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
-    static void SetThreshold(LogLevel level);
+    // Entries below the threshold are not shown (the device sets it).
     static LogLevel GetThreshold();
 
     // An empty secret is ignored. Secrets stay registered until removed.
     static void AddSecret(const std::string& secret);
     static void RemoveSecret(const std::string& secret);
-    static void ClearSecrets();
     // The text with every registered secret replaced, for callers that must
     // show a text that may hold one (an error message quoting a URL).
     static std::string Redact(const std::string& text);
 
     Log() = delete;
-};
-
-// Collects every entry written while it lives (nested captures each see all
-// entries). Meant for tests; the event thread is the only writer.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<LogEntry>& Entries() const { return m_entries; }
-    // True when some entry's message contains text.
-    bool Contains(const std::string& text) const;
-    // True when some entry at exactly this level has this exact message.
-    bool Has(LogLevel level, const std::string& message) const;
-    void Clear() { m_entries.clear(); }
-
-private:
-    friend class Log;
-    std::vector<LogEntry> m_entries;
 };
 
 }}  // namespace Osp::Base

@@ -6,7 +6,8 @@
 // may Start it again, or delete it. Cancel and destruction guarantee that no
 // expiry is delivered afterwards.
 
-#include "vuna/base/Clock.h"
+#include <cstdint>
+
 #include "vuna/base/Object.h"
 #include "vuna/base/Result.h"
 
@@ -41,7 +42,7 @@ private:
     void Expire();
 
     ITimerEventListener* m_pListener = nullptr;  // not owned
-    Clock::TimerId m_id = 0;
+    std::uint64_t m_id = 0;  // the platform clock's timer; 0 when not running
 };
 
 }}}  // namespace Osp::Base::Runtime

@@ -31,7 +31,7 @@ public:
     // gone; E_INVALID_ARG when the request has no URI.
     result Submit();
     // The largest response body this transaction takes (a larger one aborts
-    // it with E_OUT_OF_MEMORY, as HttpSettings' maxBodyBytes does for every
+    // it with E_OUT_OF_MEMORY, as the device's maxBodyBytes setting does for every
     // other transaction). 0, the default, keeps the process-wide cap.
     // E_INVALID_STATE once submitted.
     result SetResponseBodyLimit(std::size_t maxBytes);
@@ -53,7 +53,7 @@ private:
     HttpResponse m_response;
     std::shared_ptr<HttpTransactionWork> m_work;  // shared with pending I/O handlers
     bool m_bCancelled = false;
-    std::size_t m_maxBodyBytes = 0;  // 0: HttpSettings' maxBodyBytes
+    std::size_t m_maxBodyBytes = 0;  // 0: the device's maxBodyBytes
 };
 
 }}}  // namespace Osp::Net::Http

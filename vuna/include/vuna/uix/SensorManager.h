@@ -1,7 +1,7 @@
 #pragma once
 // Access to the device's sensors. A listener added for a sensor receives its
 // readings every interval (on the platform clock) while the sensor has one;
-// the GPS has one once the device has a position (SimulatedGps). With
+// the GPS has one once the device has a position (set from outside the app). With
 // dataChanged, a reading is delivered only when it differs from the one
 // delivered before. Deleting the manager removes its listeners.
 

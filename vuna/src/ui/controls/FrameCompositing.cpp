@@ -118,4 +118,13 @@ result Frame::SaveScreenshot(const std::string& pngPath)
     return Recorded(Osp::Graphics::PngWriter::WriteOpaque(*surface, pngPath));
 }
 
+result Frame::EncodeScreenshot(std::string& png)
+{
+    const std::shared_ptr<CanvasSurface> surface = Compose();
+    if (!surface) {
+        return Recorded(GetLastResult());
+    }
+    return Recorded(Osp::Graphics::PngWriter::EncodeOpaque(*surface, png));
+}
+
 }}}  // namespace Osp::Ui::Controls

@@ -23,12 +23,6 @@ void Frame::Touch(TouchStatus status, const Point& screenPosition)
     m_pRouter->Touch(status, screenPosition);
 }
 
-void Frame::Tap(const Point& screenPosition)
-{
-    Touch(TOUCH_PRESSED, screenPosition);
-    Touch(TOUCH_RELEASED, screenPosition);
-}
-
 Control* Frame::GetControlAt(const Point& screenPosition) const
 {
     return m_pRouter->HitTest(screenPosition).pTarget;
@@ -40,18 +34,6 @@ int Frame::GetBarKeyAt(const Point& screenPosition) const
         return -1;
     }
     return m_pCurrentForm->GetKeyAt(m_pCurrentForm->ConvertToControlPosition(screenPosition));
-}
-
-void Frame::PressSoftkey(Softkey softkey)
-{
-    if (softkey == SOFTKEY_0 || softkey == SOFTKEY_1) {
-        RouteBarKey(softkey == SOFTKEY_0 ? BarKey::Softkey0 : BarKey::Softkey1);
-    }
-}
-
-void Frame::PressOptionkey()
-{
-    RouteBarKey(BarKey::Option);
 }
 
 void Frame::RouteBarKey(BarKey key)

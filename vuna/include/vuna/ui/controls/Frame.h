@@ -2,8 +2,8 @@
 // The app's one window: the device screen. It owns the forms added to it and
 // shows one of them, the current form, with the shown windows (popups, the
 // option menu, see Window.h) stacked above it, the last shown on top. The
-// simulated device drives it with touches, keys and turns, and reads its
-// pixels as screenshots.
+// device drives it with touches, keys and turns, and reads its pixels
+// (vuna/device/Screen.h).
 //
 // Screens: 480 x 800 (high resolution) or 240 x 400 (low resolution) in
 // portrait; landscape swaps the sides.
@@ -45,6 +45,10 @@
 namespace Osp { namespace Graphics {
 class CanvasSurface;
 }}  // namespace Osp::Graphics
+
+namespace VunaDevice {
+class Screen;
+}
 
 namespace Osp { namespace Ui {
 class TouchRouter;
@@ -100,26 +104,7 @@ public:
     Osp::Graphics::Rectangle GetCanvasBounds() const;
     Orientation GetOrientation() const { return m_orientation; }
 
-    // Device input, in screen coordinates. A tap is a press and a release.
-    void Touch(TouchStatus status, const Osp::Graphics::Point& screenPosition);
-    void Tap(const Osp::Graphics::Point& screenPosition);
-    void PressSoftkey(Softkey softkey);
-    void PressOptionkey();
-    // Turns the device: the screen takes the new size, every form is laid
-    // out again and redrawn, the windows are laid out again, and then the
-    // orientation listeners of every form on the frame (not only the current
-    // one, so that forms out of sight follow too) are told, form by form in
-    // the order they were added.
-    void SetOrientation(Orientation orientation);
-
-    // What the screen shows now: a new ARGB8888 bitmap the caller deletes.
-    // A pending redraw of the current form (OnDraw) runs first.
-    Osp::Graphics::Bitmap* RenderN();
-    // The same, saved as a PNG file. E_INVALID_STATE before Construct,
-    // E_FAILURE when the file cannot be written.
-    result SaveScreenshot(const std::string& pngPath);
-    // True when something requested a redraw since the last render.
-    bool IsRedrawPending() const { return m_redrawPending; }
+    // Platform-internal: something requested a redraw since the last render.
     void MarkRedrawPending() { m_redrawPending = true; }
 
     // Platform-internal: a control asked for a redraw (see Control::RequestRedraw).
@@ -139,6 +124,15 @@ protected:
     void UpdateContent() override;
 
 private:
+    // The device's input and its view of the screen (vuna/device/Screen.h).
+    friend class VunaDevice::Screen;
+    void Touch(TouchStatus status, const Osp::Graphics::Point& screenPosition);
+    void SetOrientation(Orientation orientation);
+    Osp::Graphics::Bitmap* RenderN();
+    result SaveScreenshot(const std::string& pngPath);
+    result EncodeScreenshot(std::string& png);
+    bool IsRedrawPending() const { return m_redrawPending; }
+
     bool IsOnFrame(const Form& form) const;
     std::vector<Form*> GetForms() const;
     void MakeCurrent(Form* pForm);

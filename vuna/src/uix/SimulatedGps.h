@@ -1,8 +1,7 @@
 #pragma once
-// The simulated device's GPS receiver. The device simulator (and tests)
-// move the device with SetPosition; SensorManager listeners read the new
-// position at their next interval. Until a position is set the receiver
-// has no fix and reports nothing.
+// Where the device keeps its GPS receiver's position (moved through
+// vuna/device/Gps.h); SensorManager reads it at each interval. Until a
+// position is set the receiver has no fix and reports nothing.
 
 #include <cstdint>
 

@@ -1,0 +1,46 @@
+# The library must see only what an app on a real device sees: it may not
+# link the device's controls (vuna_device), directly or through another
+# target. Checked when the project is configured; tests/seam/ checks the
+# built library itself in the test run.
+function(tavro_link_closure target out_var)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      set(current ${aliased})
+    endif()
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ${current} ${property})
+      if(libraries)
+        foreach(library ${libraries})
+          # $<LINK_ONLY:x> and friends still link x.
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+          if(NOT library MATCHES "^\\$<")
+            list(APPEND pending ${library})
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(tavro_check_device_seam)
+  foreach(library tavro xmlguard vuna)
+    tavro_link_closure(${library} closure)
+    if(vuna_device IN_LIST closure)
+      message(FATAL_ERROR "${library} links vuna_device (through: ${closure}). The library and the platform "
+                          "an app sees may not reach the device's controls; link vuna_device only from "
+                          "drivers (the simulator, the benchmarks) and tests.")
+    endif()
+  endforeach()
+endfunction()
