@@ -3,6 +3,7 @@
 #include "QEXRequest.h"
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "UI/ScrollPanelLayout.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Button.h"
@@ -95,6 +96,7 @@ bool PromoPageForm::InitializeControl()
     }
 
     SetAdSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
     AddOrientationEventListener(*this);
     return true;
 }
@@ -256,6 +258,7 @@ void PromoPageForm::OnOrientationChanged(const Control&, OrientationStatus)
         return;
     }
     SetAdSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
     m_pAdImageLabel->RequestRedraw(true);
     Draw();
     Show();

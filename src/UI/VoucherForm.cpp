@@ -2,6 +2,7 @@
 
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "UI/ScrollPanelLayout.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Label.h"
@@ -62,6 +63,7 @@ bool VoucherForm::InitializeControl()
         return false;
     }
     SetCouponSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
     AddOrientationEventListener(*this);
     return true;
 }
@@ -116,6 +118,7 @@ void VoucherForm::OnOrientationChanged(const Control&, OrientationStatus)
         return;
     }
     SetCouponSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
     m_pCouponImageLabel->RequestRedraw(true);
     Draw();
     Show();

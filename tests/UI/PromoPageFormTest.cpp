@@ -39,8 +39,14 @@ TEST_F(PromoPageFormTest, FirstDisplayShowsTheAd)
     struct Case {
         Osp::Ui::Controls::ScreenProfile profile;
         const char* pictureSize;
+        const char* panelPortrait;
+        const char* panelLandscape;
     };
-    for (const Case& c : {Case{SCREEN_PROFILE_HIGH, "216x216"}, Case{SCREEN_PROFILE_LOW, "120x120"}}) {
+    const Case cases[] = {
+        {SCREEN_PROFILE_HIGH, "216x216", "(0, 0, 480, 660)", "(160, 0, 480, 340)"},
+        {SCREEN_PROFILE_LOW, "120x120", "(0, 0, 240, 330)", "(80, 0, 240, 170)"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(ProfileFolder(c.profile));
         EndDevice();
         ShowRichAd(c.profile);
@@ -53,11 +59,18 @@ TEST_F(PromoPageFormTest, FirstDisplayShowsTheAd)
         EXPECT_EQ(c.pictureSize, std::to_string(size.width) + "x" + std::to_string(size.height));
         EXPECT_TRUE(CurrentAd().m_bIsLandingPageDrawn);
 
-        // The picture keeps the profile's size whichever way the device turns.
+        // The picture keeps the profile's size whichever way the device
+        // turns; the page's panel keeps to the screen, centred, and scrolls
+        // what no longer fits.
+        const auto& panel = *Screen(L"IDF_PROMO_PAGE_FORM")->GetControl(L"IDF_SCROLLPANEL");
+        EXPECT_EQ(c.panelPortrait, Box(panel.GetBounds()));
         Frame()->SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
         EXPECT_EQ(size, PictureLabel()->GetSize());
+        EXPECT_EQ(c.panelLandscape, Box(panel.GetBounds()));
+        EXPECT_LT(0, dynamic_cast<const Osp::Ui::Controls::ScrollPanel&>(panel).GetScrollRange());
         Frame()->SetOrientation(Osp::Ui::ORIENTATION_PORTRAIT);
         EXPECT_EQ(size, PictureLabel()->GetSize());
+        EXPECT_EQ(c.panelPortrait, Box(panel.GetBounds()));
     }
 }
 

@@ -42,10 +42,14 @@ TEST_F(VoucherFormTest, ShowsTheCouponOfTheCurrentAd)
         OpenCoupon();
         EXPECT_EQ("halvex-coupon.png", Identify(PictureLabel()->GetBackgroundBitmap()));
         EXPECT_EQ("LATTE-42", Utf8(CodeLabel()->GetText()));
+        // The panel keeps to the screen's height, so the code can be scrolled
+        // into view in landscape.
+        const Osp::Ui::Controls::Form& coupon = *Screen(L"IDF_VOUCHER_FORM");
         for (const auto orientation : {Osp::Ui::ORIENTATION_LANDSCAPE, Osp::Ui::ORIENTATION_PORTRAIT}) {
             Frame()->SetOrientation(orientation);
             const Osp::Graphics::Dimension size = PictureLabel()->GetSize();
             EXPECT_EQ(c.pictureSize, std::to_string(size.width) + "x" + std::to_string(size.height));
+            EXPECT_EQ(coupon.GetClientAreaBounds().height, coupon.GetControl(L"IDF_SCROLLPANEL")->GetSize().height);
         }
     }
 }
