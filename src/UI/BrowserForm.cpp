@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
 #include "vuna/base/Log.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/web/controls/Web.h"
@@ -41,17 +42,7 @@ BrowserForm::~BrowserForm() = default;
 
 bool BrowserForm::ConstructForm()
 {
-    if (IsFailed(Construct(L"IDF_BROWSER_FORM"))) {
-        AppLogException("BrowserForm construct failed.");
-        return false;
-    }
-    SetName(L"IDF_BROWSER_FORM");
-    m_pQEXService = QEXService::getInstance();
-    if (m_pQEXService == nullptr) {
-        AppLogException("Getting instance of QEXService failed.");
-        return false;
-    }
-    return true;
+    return ConstructLibraryForm(*this, L"IDF_BROWSER_FORM", "BrowserForm", m_pQEXService);
 }
 
 result BrowserForm::OnInitializing()

@@ -3,6 +3,7 @@
 #include "QEXRequest.h"
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
 #include "UI/ScrollPanelLayout.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
@@ -37,17 +38,7 @@ PromoPageForm::~PromoPageForm() = default;
 
 bool PromoPageForm::ConstructForm()
 {
-    if (IsFailed(Construct(L"IDF_PROMO_PAGE_FORM"))) {
-        AppLogException("PromoPageForm construct failed.");
-        return false;
-    }
-    SetName(L"IDF_PROMO_PAGE_FORM");
-    m_pQEXService = QEXService::getInstance();
-    if (m_pQEXService == nullptr) {
-        AppLogException("Getting instance of QEXService failed.");
-        return false;
-    }
-    return true;
+    return ConstructLibraryForm(*this, L"IDF_PROMO_PAGE_FORM", "PromoPageForm", m_pQEXService);
 }
 
 result PromoPageForm::OnInitializing()

@@ -1,6 +1,7 @@
 #include "UI/TurnListForm.h"
 
 #include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Color.h"
 #include "vuna/ui/controls/Label.h"
@@ -54,17 +55,7 @@ int TurnListForm::GetInstructionCharsPerLine()
 
 bool TurnListForm::ConstructForm()
 {
-    if (IsFailed(Construct(L"IDF_ROUTE_TURN_LIST_FORM"))) {
-        AppLogException("TurnListForm construct failed.");
-        return false;
-    }
-    SetName(L"IDF_ROUTE_TURN_LIST_FORM");
-    m_pQEXService = QEXService::getInstance();
-    if (m_pQEXService == nullptr) {
-        AppLogException("Getting instance of QEXService failed.");
-        return false;
-    }
-    return true;
+    return ConstructLibraryForm(*this, L"IDF_ROUTE_TURN_LIST_FORM", "TurnListForm", m_pQEXService);
 }
 
 result TurnListForm::OnInitializing()

@@ -2,6 +2,7 @@
 
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
 #include "UI/ScrollPanelLayout.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
@@ -28,17 +29,7 @@ VoucherForm::~VoucherForm() = default;
 
 bool VoucherForm::ConstructForm()
 {
-    if (IsFailed(Construct(L"IDF_VOUCHER_FORM"))) {
-        AppLogException("VoucherForm construct failed.");
-        return false;
-    }
-    SetName(L"IDF_VOUCHER_FORM");
-    m_pQEXService = QEXService::getInstance();
-    if (m_pQEXService == nullptr) {
-        AppLogException("Getting instance of QEXService failed.");
-        return false;
-    }
-    return true;
+    return ConstructLibraryForm(*this, L"IDF_VOUCHER_FORM", "VoucherForm", m_pQEXService);
 }
 
 result VoucherForm::OnInitializing()
