@@ -186,7 +186,11 @@ public:
 
     // ---- Views and device actions: QEXServiceViews.cpp ----------------------
 
+    // Shows the screen of a view mode (the *_MODE values above); a mode whose
+    // screen does not exist changes nothing, an unknown one is logged.
+    // WEBVIEWER_MODE hands the current ad's address to the device's browser.
     void SwitchView(int mode);
+    // Hands the store's number to the device's phone.
     void MakeVoiceCall();
     void ClearCurrentRouteData();
 
