@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Osp { namespace Base {
 
@@ -14,12 +15,28 @@ result ByteBuffer::Construct(int capacity)
     if (capacity < 0) {
         return Recorded(E_INVALID_ARG);
     }
-    try {
-        m_bytes.assign(static_cast<std::size_t>(capacity), 0);
-    } catch (const std::bad_alloc&) {
+    m_bytes.reset(new (std::nothrow) byte[static_cast<std::size_t>(capacity)]());
+    if (!m_bytes) {
         return Recorded(E_OUT_OF_MEMORY);
     }
     m_constructed = true;
+    m_capacity = capacity;
+    m_position = 0;
+    m_limit = capacity;
+    return Recorded(E_SUCCESS);
+}
+
+result ByteBuffer::Construct(std::unique_ptr<byte[]> bytes, int capacity)
+{
+    if (m_constructed) {
+        return Recorded(E_INVALID_STATE);
+    }
+    if (!bytes || capacity < 0) {
+        return Recorded(E_INVALID_ARG);
+    }
+    m_bytes = std::move(bytes);
+    m_constructed = true;
+    m_capacity = capacity;
     m_position = 0;
     m_limit = capacity;
     return Recorded(E_SUCCESS);
@@ -37,7 +54,7 @@ result ByteBuffer::SetArray(const byte* source, int index, int length)
         return Recorded(E_OUT_OF_RANGE);
     }
     if (length > 0) {
-        std::memcpy(m_bytes.data() + m_position, source + index, static_cast<std::size_t>(length));
+        std::memcpy(m_bytes.get() + m_position, source + index, static_cast<std::size_t>(length));
     }
     m_position += length;
     return Recorded(E_SUCCESS);
@@ -55,7 +72,7 @@ result ByteBuffer::GetArray(byte* dest, int index, int length)
         return Recorded(E_OUT_OF_RANGE);
     }
     if (length > 0) {
-        std::memcpy(dest + index, m_bytes.data() + m_position, static_cast<std::size_t>(length));
+        std::memcpy(dest + index, m_bytes.get() + m_position, static_cast<std::size_t>(length));
     }
     m_position += length;
     return Recorded(E_SUCCESS);
@@ -123,7 +140,7 @@ void ByteBuffer::Clear()
 
 int ByteBuffer::GetCapacity() const
 {
-    return static_cast<int>(m_bytes.size());
+    return m_capacity;
 }
 
 result ByteBuffer::SetPosition(int position)
@@ -155,12 +172,12 @@ result ByteBuffer::SetLimit(int limit)
 
 const byte* ByteBuffer::GetPointer() const
 {
-    return m_constructed ? m_bytes.data() : nullptr;
+    return m_constructed ? m_bytes.get() : nullptr;
 }
 
 byte* ByteBuffer::GetPointer()
 {
-    return m_constructed ? m_bytes.data() : nullptr;
+    return m_constructed ? m_bytes.get() : nullptr;
 }
 
 }}  // namespace Osp::Base
