@@ -1,16 +1,17 @@
 #include "DeviceObserver.h"
 
+#include "AdAnswer.h"
 #include "AdRequest.h"
 #include "PlatformText.h"
 #include "TextParse.h"
-#include "vuna/ui/Window.h"
-#include "vuna/ui/controls/Form.h"
-#include "vuna/ui/controls/Frame.h"
-#include "vuna/ui/controls/OptionMenu.h"
 #include "vuna/device/AppControls.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/DeviceLog.h"
 #include "vuna/device/Network.h"
+#include "vuna/ui/Window.h"
+#include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
+#include "vuna/ui/controls/OptionMenu.h"
 
 namespace VunaSim {
 
@@ -81,25 +82,6 @@ void DeviceObserver::Observe()
     ObserveScreen();
 }
 
-std::string DeviceObserver::AnswerType(const std::string& message)
-{
-    static const struct {
-        const char* message;
-        const char* type;
-    } ANSWERS[] = {
-        {"No Ads.", "none"},        {"text Ads.", "text"},           {"image Ads.", "image"},
-        {"halvex Ads.", "halvex"},  {"Ad Configuration.", "config"}, {"Empty response.", "empty"},
-        {"Expired Ad.", "expired"},
-    };
-    const std::string trimmed = Trim(message);
-    for (const auto& answer : ANSWERS) {
-        if (trimmed == answer.message) {
-            return answer.type;
-        }
-    }
-    return std::string();
-}
-
 void DeviceObserver::DrainLog()
 {
     if (!m_pLog) {
@@ -116,11 +98,6 @@ void DeviceObserver::DrainLog()
             .Add("line", entry.line)
             .Add("message", entry.message);
         m_events.Write(Now(), "log", fields);
-        const std::string type = AnswerType(entry.message);
-        if (!type.empty()) {
-            m_events.CountAnswer(type);
-            m_events.Write(Now(), "answer", JsonLine().Add("type", type));
-        }
     }
 }
 
@@ -178,6 +155,7 @@ void DeviceObserver::OnRequestSent(const VunaDevice::TrafficRequest& sent)
     DrainLog();
     const AdRequest request = AdRequest::FromUrl(Osp::Base::Log::Redact(sent.uri));
     m_events.CountRequest(request.kind);
+    m_exchangeKinds[sent.id] = request.kind;
     JsonLine fields;
     fields.Add("type", request.kind).Add("url", request.url);
     if (request.kind == "checkin") {
@@ -190,6 +168,49 @@ void DeviceObserver::OnRequestSent(const VunaDevice::TrafficRequest& sent)
         m_events.Write(Now(), "report",
                        JsonLine().Add("action", action).Add("cid", request.Get("cid")).Add("sid", request.Get("sid")));
     }
+}
+
+std::string DeviceObserver::TakeExchangeKind(std::uint64_t id)
+{
+    const auto found = m_exchangeKinds.find(id);
+    if (found == m_exchangeKinds.end()) {
+        return "other";
+    }
+    const std::string kind = found->second;
+    m_exchangeKinds.erase(found);
+    return kind;
+}
+
+void DeviceObserver::OnAnswerReceived(const VunaDevice::TrafficAnswer& answer)
+{
+    DrainLog();
+    const std::string request = TakeExchangeKind(answer.id);
+    JsonLine fields;
+    fields.Add("request", request)
+        .Add("status", answer.status)
+        .Add("bytes", static_cast<std::int64_t>(answer.bodyBytes));
+    // Only the answers to configuration requests and check-ins carry an ad
+    // ("answer" events, counted by kind); pictures and the answers to
+    // reports are "reply" events.
+    if (request != "config" && request != "checkin") {
+        m_events.Write(Now(), "reply", fields);
+        return;
+    }
+    const std::string type =
+        AdAnswer::Kind(answer.body, answer.body.size() == answer.bodyBytes, DeviceClock::GetWallTime());
+    m_events.CountAnswer(type);
+    fields.Add("type", type);
+    m_events.Write(Now(), "answer", fields);
+}
+
+void DeviceObserver::OnExchangeFailed(const VunaDevice::TrafficFailure& failure)
+{
+    DrainLog();
+    const std::string request = TakeExchangeKind(failure.id);
+    m_events.Write(Now(), "failure",
+                   JsonLine()
+                       .Add("request", request)
+                       .Add("reason", failure.cancelled ? std::string("cancelled") : GetErrorMessage(failure.reason)));
 }
 
 void DeviceObserver::OnAppControlStarted(const Osp::Base::String& appControlId,

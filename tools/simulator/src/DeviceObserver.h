@@ -1,7 +1,8 @@
 #pragma once
 // Watches the simulated device while the sample app runs and turns what it
-// sees into events: the requests the platform's HTTP client sends, the
-// library's log entries (and the answers they name), the banner as painted,
+// sees into events: the requests the platform's HTTP client sends and the
+// answers and failures that come back (an ad server's answers classified
+// by what they hold), the log entries, the banner as painted,
 // what is on screen (the current form and the windows above it), hand-offs
 // to the browser and the phone, and the app's answers to the library's
 // position requests.
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +65,8 @@ public:
     void Record(const std::string& kind, const JsonLine& fields);
 
     void OnRequestSent(const VunaDevice::TrafficRequest& request) override;
-    void OnAnswerReceived(const VunaDevice::TrafficAnswer&) override {}
-    void OnExchangeFailed(const VunaDevice::TrafficFailure&) override {}
+    void OnAnswerReceived(const VunaDevice::TrafficAnswer& answer) override;
+    void OnExchangeFailed(const VunaDevice::TrafficFailure& failure) override;
     void OnAppControlStarted(const Osp::Base::String& appControlId,
                              const std::vector<Osp::Base::String>& arguments) override;
 
@@ -74,12 +76,10 @@ public:
     static std::string FormName(const Osp::Ui::Controls::Form& form);
     // The name the events give a window: its control name, else its kind.
     static std::string WindowName(const Osp::Ui::Window& window);
-    // The answer type a library log message names ("text" for "text Ads."),
-    // or "" when the message names none.
-    static std::string AnswerType(const std::string& message);
 
 private:
     void DrainLog();
+    std::string TakeExchangeKind(std::uint64_t id);
     void ObserveScreen();
 
     EventLog& m_events;
@@ -89,6 +89,9 @@ private:
     std::int64_t m_startTicks = 0;
     bool m_attached = false;
     HandoffHandler m_onHandoff;
+    // The kind of each exchange on the wire ("config", "checkin" ...), by
+    // its traffic id; an entry goes when its answer or failure arrives.
+    std::map<std::uint64_t, std::string> m_exchangeKinds;
     std::string m_lastView;  // the form and windows last written as a view event
     BannerState m_lastBanner;
 };

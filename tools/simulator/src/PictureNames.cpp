@@ -1,7 +1,12 @@
 #include "PictureNames.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+
+#include "vuna/app/AppInfo.h"
 
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/media/Image.h"
@@ -46,6 +51,21 @@ void PictureNames::LoadResources(const std::vector<std::string>& names)
             m_known[Hash(*bitmap)] = name;
         }
     }
+}
+
+void PictureNames::LoadAllResources()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(Osp::App::AppInfo::GetResourceDir(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".png" && entry->is_regular_file(error)) {
+            names.push_back(entry->path().filename().string());
+        }
+    }
+    // The same pixels in two files get the name that sorts first, whatever the folder's order.
+    std::sort(names.rbegin(), names.rend());
+    LoadResources(names);
 }
 
 std::string PictureNames::Describe(const Osp::Graphics::Bitmap* pBitmap) const

@@ -19,6 +19,8 @@ class PictureNames {
 public:
     // Decodes "/Res/<name>" for each name; files that cannot be read are skipped.
     void LoadResources(const std::vector<std::string>& names);
+    // Decodes every PNG picture at the top of the app's resource folder.
+    void LoadAllResources();
     // "" for no picture.
     std::string Describe(const Osp::Graphics::Bitmap* pBitmap) const;
 

@@ -17,25 +17,25 @@
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
-#include "vuna/system/SystemInfo.h"
-#include "vuna/ui/controls/Button.h"
-#include "vuna/ui/controls/Form.h"
-#include "vuna/ui/controls/Frame.h"
 #include "vuna/device/Apps.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/DeviceSettings.h"
 #include "vuna/device/Network.h"
 #include "vuna/device/Screen.h"
+#include "vuna/system/SystemInfo.h"
+#include "vuna/ui/controls/Button.h"
+#include "vuna/ui/controls/Form.h"
+#include "vuna/ui/controls/Frame.h"
 
 namespace VunaSim {
 
-using VunaDevice::DeviceClock;
 using Osp::Base::Runtime::EventLoop;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 using Osp::Ui::Control;
 using Osp::Ui::Controls::Form;
 using Osp::Ui::Controls::Frame;
+using VunaDevice::DeviceClock;
 
 namespace {
 
@@ -45,24 +45,6 @@ namespace {
 const auto NETWORK_GRACE = std::chrono::milliseconds(1500);
 // The slice of real time the loop waits for network I/O.
 const int IO_SLICE_MS = 20;
-// The resources of the sample app: what the events name pictures after.
-const char* const RESOURCE_PICTURES[] = {
-    "ItsMe.png",
-    "redpin_on.png",
-    "BrowserButton-Normal-131x59.png",
-    "BrowserButton-Pressed-131x59.png",
-    "LandingPageButton-Normal-131x59.png",
-    "LandingPageButton-Pressed-131x59.png",
-    "Loading-failure-480x80.png",
-    "Loading-failure-800x80.png",
-    "BrowserButton-Normal-64x29.png",
-    "BrowserButton-Pressed-64x29.png",
-    "LandingPageButton-Normal-64x29.png",
-    "LandingPageButton-Pressed-64x29.png",
-    "Loading-failure-280x80.png",
-    "Loading-failure-400x80.png",
-};
-
 bool MakeFolder(const std::string& path, std::string& error)
 {
     std::string partial;
@@ -104,14 +86,14 @@ bool Simulator::Start(std::string& error)
     // VUNA_APP_RES_DIR, when set, points the app at other resources.
     const char* resOverride = std::getenv("VUNA_APP_RES_DIR");
     VunaDevice::Apps::Install(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION,
-                           resOverride != nullptr ? std::string() : std::string(TAVRO_SAMPLE_RES_DIR));
+                              resOverride != nullptr ? std::string() : std::string(TAVRO_SAMPLE_RES_DIR));
     Osp::Base::Log::AddSecret(m_options.clientPassword);
 
     if (m_options.clock == ClockChoice::Virtual) {
         DeviceClock::UseVirtualTime(DeviceClock::GetWallTime());
     }
-    std::vector<std::string> pictures(std::begin(RESOURCE_PICTURES), std::end(RESOURCE_PICTURES));
-    m_observer.GetPictureNames().LoadResources(pictures);
+    // The events name the pictures they see after the app's own resources.
+    m_observer.GetPictureNames().LoadAllResources();
     m_observer.Attach();
 
     TavroSample::SampleSettings settings;
@@ -255,8 +237,8 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
         ok = PressKey(step.key, error);
         break;
     case StepKind::Rotate:
-        VunaDevice::Screen::Turn(*m_app->GetAppFrame(), step.landscape ? Osp::Ui::ORIENTATION_LANDSCAPE
-                                                            : Osp::Ui::ORIENTATION_PORTRAIT);
+        VunaDevice::Screen::Turn(*m_app->GetAppFrame(),
+                                 step.landscape ? Osp::Ui::ORIENTATION_LANDSCAPE : Osp::Ui::ORIENTATION_PORTRAIT);
         break;
     case StepKind::Form: {
         const result r =
