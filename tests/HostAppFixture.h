@@ -15,14 +15,14 @@
 #include "QEXRequest.h"
 #include "QEXResponse.h"
 #include "QEXService.h"
-#include "http/TestHttpServer.h"
+#include "http/TestServer.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
-#include "vuna/device/DeviceClock.h"
-#include "vuna/device/Network.h"
 
 namespace TavroTest {
 
@@ -122,7 +122,8 @@ protected:
         VunaDevice::Network::ResetFaults();
 
         m_server.reset(new TestHttpServer());
-        m_server->SetHandler([this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { Answer(exchange); });
+        m_server->SetHandler(
+            [this](ServerConnection& connection, const ReceivedRequest&) { Answer(connection.shared_from_this()); });
         m_host.reset(new HostApp());
         ASSERT_EQ(E_SUCCESS, m_host->Start(m_server->GetAddress(), CLIENT, PASSWORD, KEYWORD));
         ASSERT_TRUE(RunUntil([this] { return m_server->GetRequests().size() >= 2 && Idle(); }))
@@ -162,13 +163,13 @@ protected:
     // Exchanges of these kinds wait in m_held instead of being answered.
     bool m_holdCheckins = false;
     bool m_holdActions = false;
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> m_held;
+    std::vector<std::shared_ptr<ServerConnection>> m_held;
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<HostApp> m_host;
 
 private:
-    void Answer(const std::shared_ptr<TestHttpServer::Exchange>& exchange)
+    void Answer(const std::shared_ptr<ServerConnection>& exchange)
     {
         const std::string kind = QueryValue(exchange->GetRequest().target, "a");
         if ((kind == "endusercheckin" && m_holdCheckins) || (kind == "enduseractions" && m_holdActions)) {

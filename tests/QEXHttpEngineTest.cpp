@@ -19,13 +19,15 @@
 
 namespace {
 
-using VunaDevice::LogCapture;
-using VunaDevice::LogEntry;
-using VunaDevice::DeviceClock;
 using Tavro::http::Transaction;
 using Tavro::util::WeakPtrBase;
+using TavroTest::ReceivedRequest;
 using TavroTest::RunUntil;
+using TavroTest::ServerConnection;
 using TavroTest::TestHttpServer;
+using VunaDevice::DeviceClock;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
 
 typedef std::vector<std::string> Events;
 
@@ -206,6 +208,7 @@ TEST_F(QEXHttpEngineTest, HostileValuesCannotAddOrReplaceParameters)
 TEST_F(QEXHttpEngineTest, TheFirstSendInitialisesTheConnectionAndOnlyASessionFailureMakesItDoSoAgain)
 {
     TestHttpServer other;
+    AnswerEmpty(other);
     const std::string otherAddress = other.GetAddress();
     EXPECT_FALSE(m_engine->IsConnectionReady());
 
@@ -266,9 +269,10 @@ TEST_F(QEXHttpEngineTest, CompletionAndOrdinaryFailuresReleaseTheCurrentTransact
 
 TEST_F(QEXHttpEngineTest, AReplacedRunningTransactionReportsNothing)
 {
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> held;
-    m_server->SetHandler(
-        [&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { held.push_back(exchange); });
+    std::vector<std::shared_ptr<ServerConnection>> held;
+    m_server->SetHandler([&held](ServerConnection& connection, const ReceivedRequest&) {
+        held.push_back(connection.shared_from_this());
+    });
     SendAd("slow", m_server->GetAddress());
     WeakPtrBase slow;
     slow.InitWeak(m_engine->GetCurrentTransaction().get());
@@ -288,9 +292,10 @@ TEST_F(QEXHttpEngineTest, AReplacedRunningTransactionReportsNothing)
 
 TEST_F(QEXHttpEngineTest, DestroyingTheEngineWhileARequestRunsIsSafe)
 {
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> held;
-    m_server->SetHandler(
-        [&held](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { held.push_back(exchange); });
+    std::vector<std::shared_ptr<ServerConnection>> held;
+    m_server->SetHandler([&held](ServerConnection& connection, const ReceivedRequest&) {
+        held.push_back(connection.shared_from_this());
+    });
     SendAd(KEYWORD, m_server->GetAddress());
     ASSERT_TRUE(RunUntil([&held] { return held.size() == 1; }));
 
@@ -358,34 +363,32 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
     const int timeoutMs = VunaDevice::HttpSettings().responseTimeoutMs;
     const MisbehaviourCase cases[] = {
         {"never answers",
-         [](const std::shared_ptr<TestHttpServer::Exchange>&) {},
+         [](ServerConnection&, const ReceivedRequest&) {},
          [] {},
          timeoutMs + 1,
          {"failed: There was no response."}},
         {"stalls in the body",
-         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-             exchange->Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
+         [](ServerConnection& connection, const ReceivedRequest&) {
+             connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
          },
          [] {},
          timeoutMs + 1,
          {"failed: There was no response."}},
         {"resets in the body",
-         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-             exchange->Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
-             exchange->Reset();
+         [](ServerConnection& connection, const ReceivedRequest&) {
+             connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst ten.");
+             connection.Reset();
          },
          [] {},
          0,
          {"failed: The network connection has been reset."}},
         {"sends more than the cap",
-         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-             exchange->Respond(200, std::string(4096, 'x'));
-         },
+         [](ServerConnection& connection, const ReceivedRequest&) { connection.Respond(200, std::string(4096, 'x')); },
          [] { VunaDevice::Network::Settings().maxBodyBytes = 1024; },
          0,
          {"failed: Insufficient memory."}},
         {"answers 500",
-         [](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { exchange->Respond(500, "trouble"); },
+         [](ServerConnection& connection, const ReceivedRequest&) { connection.Respond(500, "trouble"); },
          [] {},
          0,
          {"data: trouble", "completed"}},
@@ -395,10 +398,10 @@ TEST_F(QEXHttpEngineTest, MisbehavingServersEndInTheRightFailure)
         m_engine->events.clear();
         VunaDevice::Network::ResetSettings();
         c.configure();
-        std::vector<std::shared_ptr<TestHttpServer::Exchange>> seen;
-        m_server->SetHandler([&seen, &c](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-            seen.push_back(exchange);
-            c.handler(exchange);
+        std::vector<std::shared_ptr<ServerConnection>> seen;
+        m_server->SetHandler([&seen, &c](ServerConnection& connection, const ReceivedRequest& request) {
+            seen.push_back(connection.shared_from_this());
+            c.handler(connection, request);
         });
 
         SendAd(KEYWORD, m_server->GetAddress());

@@ -860,7 +860,7 @@ protected:
         DeviceClock::UseVirtualTime(start);
         VunaDevice::Network::ResetSettings();
         std::string error;
-        ASSERT_TRUE(m_server.Start(TAVRO_ADSERVER, error)) << error;
+        ASSERT_TRUE(m_server.Start(TAVRO_ADSERVER, 20000, error)) << error;
     }
     void TearDown() override
     {
@@ -883,11 +883,11 @@ protected:
     std::string Stats()
     {
         Tavro::http::Connection connection;
-        if (IsFailed(connection.Init(m_server.GetAddress() + "/openls"))) {
+        if (IsFailed(connection.Init(m_server.GetUrl() + "/openls"))) {
             return "";
         }
         TavroTest::EventRecorder recorder;
-        Tavro::util::RefPtr<Tavro::http::Transaction> transaction = connection.Open(m_server.GetAddress() + "/stats");
+        Tavro::util::RefPtr<Tavro::http::Transaction> transaction = connection.Open(m_server.GetUrl() + "/stats");
         transaction->SetDelegate(&recorder);
         transaction->Start(false);
         if (!RunUntil([&recorder] { return recorder.Finished(); }, 10000) || recorder.events.size() != 2) {
@@ -896,7 +896,7 @@ protected:
         return recorder.events[0];
     }
 
-    TavroTest::AdServerProcess m_server;
+    adserver::AdServerProcess m_server;
     std::unique_ptr<TavroTest::HostApp> m_host{new TavroTest::HostApp()};
     std::unique_ptr<QEXRequestHandler> m_handler;
 };
@@ -906,8 +906,8 @@ TEST_F(QEXRequestHandlerAdServerTest, TheReferenceServersAnswersFillTheRecord)
     using TavroTest::HostApp;
     // The service starts the cycle itself: configuration, then a check-in for
     // coffee in Philadelphia, which brings the coffee roaster's rich ad.
-    ASSERT_EQ(E_SUCCESS, m_host->Start(m_server.GetAddress(), TavroTest::AdServerProcess::CLIENT,
-                                       TavroTest::AdServerProcess::PASSWORD, "coffee"));
+    ASSERT_EQ(E_SUCCESS, m_host->Start(m_server.GetUrl(), adserver::AdServerProcess::SAMPLE_CLIENT,
+                                       adserver::AdServerProcess::SAMPLE_PASSWORD, "coffee"));
     QEXEndUserCheckinResponse& ad = m_host->Ad();
     ASSERT_TRUE(RunUntil([&ad] { return ad.m_responseType == halvex && Idle(); }, 10000));
     EXPECT_EQ(30000, m_host->Service().AD_TIMER_VALUE);
@@ -948,7 +948,7 @@ TEST_F(QEXRequestHandlerAdServerTest, TheReferenceServersAnswersFillTheRecord)
     ASSERT_TRUE(CheckIn("bike", HostApp::LATITUDE, HostApp::LONGITUDE, "image-device"));
     EXPECT_EQ(image, ad.m_responseType);
     EXPECT_EQ("Liberty Bikes", ad.m_advertiserName);
-    EXPECT_EQ(m_server.GetAddress() + "/images/c2-banner-300x50.png", ad.m_imageAdImageURL);
+    EXPECT_EQ(m_server.GetUrl() + "/images/c2-banner-300x50.png", ad.m_imageAdImageURL);
     EXPECT_EQ(300, ad.m_imageAdWidth);
     EXPECT_EQ(50, ad.m_imageAdHeight);
     EXPECT_EQ("http://bikes.example.com/philadelphia", ad.m_AdWebURL);

@@ -121,7 +121,7 @@ TEST_F(QEXServiceAdCycleTest, CheckinsDuringTheConfigurationWaitWaitForItsAnswer
         const std::size_t held = m_server->GetHeld().size();
         ASSERT_EQ(E_SUCCESS, ConstructService());
         ASSERT_TRUE(RunUntil([&] { return m_server->GetHeld().size() == held + 1; }));
-        const std::shared_ptr<TestHttpServer::Exchange> configuration = m_server->GetHeld()[held];
+        const std::shared_ptr<ServerConnection> configuration = m_server->GetHeld()[held];
 
         c.duringWait();
         DrainEventLoop();

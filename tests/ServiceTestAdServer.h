@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Base64Encoder.h"
-#include "http/TestHttpServer.h"
+#include "http/TestServer.h"
 
 namespace TavroTest {
 
@@ -123,7 +123,8 @@ class ServiceTestAdServer {
 public:
     ServiceTestAdServer()
     {
-        m_server.SetHandler([this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { Answer(exchange); });
+        m_server.SetHandler(
+            [this](ServerConnection& connection, const ReceivedRequest&) { Answer(connection.shared_from_this()); });
     }
 
     std::string GetAddress() const { return m_server.GetAddress(); }
@@ -158,10 +159,10 @@ public:
         }
         return count;
     }
-    const std::vector<std::shared_ptr<TestHttpServer::Exchange>>& GetHeld() const { return m_held; }
+    const std::vector<std::shared_ptr<ServerConnection>>& GetHeld() const { return m_held; }
 
 private:
-    void Answer(const std::shared_ptr<TestHttpServer::Exchange>& exchange)
+    void Answer(const std::shared_ptr<ServerConnection>& exchange)
     {
         const std::string& target = exchange->GetRequest().target;
         ScriptedAnswer answer = ScriptedAnswer::Body(ErrorAnswer());
@@ -196,7 +197,7 @@ private:
     ScriptedAnswer m_configAnswer = ScriptedAnswer::Body(ConfigAnswer("30"));
     std::deque<ScriptedAnswer> m_checkinAnswers;
     std::map<std::string, ScriptedAnswer> m_pictures;
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> m_held;
+    std::vector<std::shared_ptr<ServerConnection>> m_held;
 };
 
 }  // namespace TavroTest

@@ -20,7 +20,9 @@ using Tavro::http::Request;
 using Tavro::http::Transaction;
 using Tavro::util::RefPtr;
 using Tavro::util::WeakPtrBase;
+using TavroTest::ReceivedRequest;
 using TavroTest::RunUntil;
+using TavroTest::ServerConnection;
 using TavroTest::TestHttpServer;
 
 typedef std::vector<std::string> Events;
@@ -36,8 +38,9 @@ protected:
     // Starts a transaction that the server holds unanswered.
     RefPtr<Transaction> StartHeld()
     {
-        m_server->SetHandler(
-            [this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { m_held.push_back(exchange); });
+        m_server->SetHandler([this](ServerConnection& connection, const ReceivedRequest&) {
+            m_held.push_back(connection.shared_from_this());
+        });
         RefPtr<Transaction> transaction = m_connection->Open(Url("/held"));
         transaction->SetDelegate(&m_recorder);
         transaction->Start(false);
@@ -53,7 +56,7 @@ protected:
 
     std::unique_ptr<Connection> m_connection{new Connection()};
     TavroTest::EventRecorder m_recorder;
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> m_held;
+    std::vector<std::shared_ptr<ServerConnection>> m_held;
 };
 
 TEST_F(ConnectionTest, OpenGivesAnUnstartedGetForTheUriWithoutBodyOrFields)
@@ -105,6 +108,7 @@ TEST_F(ConnectionTest, WithoutAUsableSessionTransactionsFailToStartCleanly)
 TEST_F(ConnectionTest, InitBuildsASessionForTheAddressAndResetDiscardsIt)
 {
     TestHttpServer other;
+    AnswerEmpty(other);
     ASSERT_EQ(E_SUCCESS, m_connection->Init(SessionAddress()));
     EXPECT_EQ(SessionAddress(), HostAddress());
 
@@ -144,7 +148,7 @@ TEST_F(ConnectionTest, ARunningTransactionOutlivingItsSessionStopsSilentlyAndSta
         } else {
             m_connection->Reset();
         }
-        const std::shared_ptr<TestHttpServer::Exchange> exchange = m_held[0];
+        const std::shared_ptr<ServerConnection> exchange = m_held[0];
         ASSERT_TRUE(RunUntil([&exchange] { return exchange->IsPeerClosed(); })) << "its I/O was cancelled";
         exchange->Respond(200, "too late");
         TavroTest::DrainEventLoop();
@@ -174,9 +178,9 @@ private:
 TEST_F(ConnectionTest, ResetInsideAnAbortNotificationIsSafe)
 {
     ASSERT_EQ(E_SUCCESS, m_connection->Init(SessionAddress()));
-    m_server->SetHandler([](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-        exchange->Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\ncut short");
-        exchange->Reset();
+    m_server->SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\ncut short");
+        connection.Reset();
     });
     Resetter resetter(*m_connection);
     RefPtr<Transaction> transaction = m_connection->Open(Url("/cut"));

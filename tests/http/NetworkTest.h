@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Transaction.h"
-#include "http/TestHttpServer.h"
+#include "http/TestServer.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/Network.h"
@@ -50,6 +50,7 @@ protected:
         VunaDevice::Network::ResetSettings();
         VunaDevice::Network::ResetFaults();
         m_server.reset(new TestHttpServer());
+        AnswerEmpty(*m_server);
     }
 
     void TearDown() override
@@ -59,6 +60,12 @@ protected:
         m_server.reset();
         DrainEventLoop();
         VunaDevice::DeviceClock::Reset();
+    }
+
+    // Unless a test says otherwise, every request gets 200 with an empty body.
+    static void AnswerEmpty(TestHttpServer& server)
+    {
+        server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) { connection.Respond(200, ""); });
     }
 
     // The session address the ad engine would give for this server.

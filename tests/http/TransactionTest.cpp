@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,6 @@
 
 namespace {
 
-using VunaDevice::DeviceClock;
 using Tavro::http::Connection;
 using Tavro::http::Request;
 using Tavro::http::Transaction;
@@ -26,7 +26,9 @@ using Tavro::util::RefPtr;
 using Tavro::util::WeakPtrBase;
 using TavroTest::ReceivedRequest;
 using TavroTest::RunUntil;
+using TavroTest::ServerConnection;
 using TavroTest::TestHttpServer;
+using VunaDevice::DeviceClock;
 
 typedef std::vector<std::string> Events;
 
@@ -71,21 +73,21 @@ protected:
 
     void AnswerEveryRequest(int status, const std::string& body)
     {
-        m_server->SetHandler([status, body](const std::shared_ptr<TestHttpServer::Exchange>& exchange) {
-            exchange->Respond(status, body);
-        });
+        m_server->SetHandler(
+            [status, body](ServerConnection& connection, const ReceivedRequest&) { connection.Respond(status, body); });
     }
 
     // Holds each request unanswered until the test decides.
     void HoldEveryRequest()
     {
-        m_server->SetHandler(
-            [this](const std::shared_ptr<TestHttpServer::Exchange>& exchange) { m_held.push_back(exchange); });
+        m_server->SetHandler([this](ServerConnection& connection, const ReceivedRequest&) {
+            m_held.push_back(connection.shared_from_this());
+        });
     }
 
     Connection m_connection;
     TavroTest::EventRecorder m_recorder;
-    std::vector<std::shared_ptr<TestHttpServer::Exchange>> m_held;
+    std::vector<std::shared_ptr<ServerConnection>> m_held;
 };
 
 TEST_F(TransactionTest, NonIncrementalDeliversTheWholeBodyOnceThenCompletes)
@@ -127,17 +129,17 @@ TEST_F(TransactionTest, IncrementalDeliversEachChunkOnItsOwnThenCompletes)
     transaction->Start(true);
     ASSERT_TRUE(RunUntil([this] { return m_held.size() == 1; }));
 
-    const std::shared_ptr<TestHttpServer::Exchange> exchange = m_held[0];
-    exchange->Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    const std::shared_ptr<ServerConnection> exchange = m_held[0];
+    exchange->Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
     const std::string pieces[] = {"one", std::string("t\0o", 3), "three"};
     for (std::size_t i = 0; i < 3; ++i) {
         char size[16];
         std::snprintf(size, sizeof(size), "%zx\r\n", pieces[i].size());
         // The next piece leaves only once the previous one has been heard.
-        exchange->Write(size + pieces[i] + "\r\n");
+        exchange->Send(size + pieces[i] + "\r\n");
         ASSERT_TRUE(RunUntil([this, i] { return m_recorder.events.size() == i + 1; })) << "piece " << i;
     }
-    exchange->Write("0\r\n\r\n");
+    exchange->Send("0\r\n\r\n");
     exchange->Close();
 
     ASSERT_TRUE(RunToEnd());
@@ -156,10 +158,15 @@ TEST_F(TransactionTest, RequestGoesOutWithItsMethodHeaderFieldsInNameOrderAndBod
     const ReceivedRequest& received = m_server->GetRequests()[0];
     EXPECT_EQ("POST", received.method);
     EXPECT_EQ("payload", received.body);
-    const std::string::size_type first = received.head.find("\r\nX-A: first\r\n");
-    const std::string::size_type second = received.head.find("\r\nX-B: second\r\n");
-    ASSERT_NE(std::string::npos, first);
-    ASSERT_NE(std::string::npos, second);
+    // The fields go out in the order they were added.
+    const auto at = [&received](const std::string& name, const std::string& value) {
+        const std::pair<std::string, std::string> field(name, value);
+        return std::find(received.fields.begin(), received.fields.end(), field) - received.fields.begin();
+    };
+    const auto first = at("X-A", "first");
+    const auto second = at("X-B", "second");
+    ASSERT_LT(first, static_cast<long>(received.fields.size()));
+    ASSERT_LT(second, static_cast<long>(received.fields.size()));
     EXPECT_LT(first, second);
 }
 
@@ -295,8 +302,8 @@ TEST_F(TransactionTest, FailuresWhileStartingAreReportedWithTheirMessages)
         if (c.submitted) {
             const ReceivedRequest& full = requests[requestsBefore];
             EXPECT_EQ("/full", full.target);
-            EXPECT_EQ(c.firstFieldSent, full.head.find("X-A: first") != std::string::npos);
-            EXPECT_EQ(c.secondFieldSent, full.head.find("X-B: second") != std::string::npos);
+            EXPECT_EQ(c.firstFieldSent, full.Field("X-A") == "first");
+            EXPECT_EQ(c.secondFieldSent, full.Field("X-B") == "second");
             EXPECT_EQ(c.bodySent, full.body);
         }
     }
@@ -482,7 +489,7 @@ TEST_F(TransactionTest, CancelOrDroppingARunningTransactionStopsItSilently)
         } else {
             transaction.reset();
         }
-        const std::shared_ptr<TestHttpServer::Exchange> exchange = m_held[0];
+        const std::shared_ptr<ServerConnection> exchange = m_held[0];
         ASSERT_TRUE(RunUntil([&exchange] { return exchange->IsPeerClosed(); })) << "the connection was dropped";
         exchange->Respond(200, "too late");
         TavroTest::DrainEventLoop();

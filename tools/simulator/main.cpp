@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    AdServerProcess server;
+    adserver::AdServerProcess server;
     std::string serverUrl = options.serverUrl;
     if (serverUrl.empty()) {
         const std::string program = options.adServerPath.empty() ? TAVRO_ADSERVER_PATH : options.adServerPath;

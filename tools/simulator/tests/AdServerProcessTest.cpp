@@ -8,16 +8,16 @@ namespace VunaSim { namespace {
 
 TEST(AdServerProcessTest, OnlyTheListeningLineGivesTheAddress)
 {
-    EXPECT_EQ("http://127.0.0.1:40123", AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123"));
-    EXPECT_EQ("http://127.0.0.1:40123", AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123\r"));
-    EXPECT_EQ("", AdServerProcess::UrlOfLine("tavro-adserver: new database"));
-    EXPECT_EQ("", AdServerProcess::UrlOfLine("listening on ftp://x"));
-    EXPECT_EQ("", AdServerProcess::UrlOfLine(" listening on http://x"));
+    EXPECT_EQ("http://127.0.0.1:40123", adserver::AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123"));
+    EXPECT_EQ("http://127.0.0.1:40123", adserver::AdServerProcess::UrlOfLine("listening on http://127.0.0.1:40123\r"));
+    EXPECT_EQ("", adserver::AdServerProcess::UrlOfLine("tavro-adserver: new database"));
+    EXPECT_EQ("", adserver::AdServerProcess::UrlOfLine("listening on ftp://x"));
+    EXPECT_EQ("", adserver::AdServerProcess::UrlOfLine(" listening on http://x"));
 }
 
 TEST(AdServerProcessTest, StartsTheServerWhichAnswersUntilStopped)
 {
-    AdServerProcess server;
+    adserver::AdServerProcess server;
     std::string error;
     ASSERT_TRUE(server.Start(TAVRO_ADSERVER_PATH, 15000, error)) << error;
     const std::string url = server.GetUrl();
@@ -33,7 +33,7 @@ TEST(AdServerProcessTest, StartsTheServerWhichAnswersUntilStopped)
 
 TEST(AdServerProcessTest, AProgramThatCannotRunIsReported)
 {
-    AdServerProcess server;
+    adserver::AdServerProcess server;
     std::string error;
     EXPECT_FALSE(server.Start("/nonexistent/tavro-adserver", 1000, error));
     EXPECT_NE(std::string::npos, error.find("cannot run the ad server")) << error;

@@ -104,7 +104,7 @@ TEST_F(MapImageryTest, OnlyAFewRequestsAreOutAtOnceAndEachTileIsAskedForOnce)
     imagery->GetTile(Tile(4, 0, 4), other, ProviderProperties());  // already on its way
     EXPECT_EQ(2u, imagery->GetInFlightCount());
     ASSERT_TRUE(RunUntil([this, &other] { return m_client.arrived == 2 && other.arrived == 1; }));
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(2u, m_server->GetRequests().size());
     EXPECT_EQ(0u, imagery->GetInFlightCount());
     imagery->Unregister(m_client);

@@ -118,7 +118,7 @@ protected:
             if (!RunUntil([this, before] { return m_listener.updates.size() + m_listener.errors.size() > before; })) {
                 return false;
             }
-            Drain();
+            DrainEventLoop();
         }
         return false;
     }
@@ -449,7 +449,7 @@ TEST_F(MapViewTest, ImageryTheHostRefusesIsReportedAndAskedForAgainLater)
     // Drawing again right away does not hammer the host.
     ASSERT_EQ(E_SUCCESS, m_map->Draw(canvas, complete));
     EXPECT_FALSE(complete);
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(4u, m_server->GetRequests().size());
     EXPECT_EQ(SylmornMap::BACKGROUND, PixelAt(canvas, WIDTH / 2, HEIGHT / 2));
 

@@ -441,12 +441,12 @@ TEST_F(RouteProviderTest, SilentAndSlowHostsTimeOutOnThePlatformClock)
         });
         Ask();
         ASSERT_TRUE(RunUntil([this, before] { return m_server->GetRequests().size() > before; }));
-        Drain();
+        DrainEventLoop();
         DeviceClock::Advance(19999);
-        Drain();
+        DrainEventLoop();
         EXPECT_TRUE(m_listener.answers.empty());
         DeviceClock::Advance(1);
-        Drain();
+        DrainEventLoop();
         ASSERT_EQ(1u, m_listener.answers.size());
         EXPECT_EQ(E_TIMEOUT, m_listener.answers[0].r);
         EXPECT_FALSE(m_listener.answers[0].errorMsg.empty());
@@ -463,7 +463,7 @@ TEST_F(RouteProviderTest, CancelledAndOrphanedRequestsAreNeverAnswered)
     ASSERT_TRUE(RunUntil([this] { return m_server->GetRequests().size() >= 1; }));
     m_provider.reset();
     DeviceClock::Advance(60000);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_listener.answers.empty());
 }
 
@@ -499,7 +499,7 @@ TEST_F(RouteProviderTest, RefusesWaypointsItCannotRoute)
     EXPECT_EQ(77u, id);
     one.RemoveAll(false);
     many.RemoveAll(false);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_server->GetRequests().empty());
 }
 

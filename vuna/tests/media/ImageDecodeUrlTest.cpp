@@ -142,7 +142,7 @@ TEST_F(ImageDecodeUrlTest, DeliversThePictureScaledToTheTargetSize)
 
     // The time-out was cancelled with the delivery.
     DeviceClock::Advance(20000);
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
 
@@ -224,17 +224,17 @@ TEST_F(ImageDecodeUrlTest, ServerThatNeverAnswersTimesOutOnThePlatformClock)
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
 
     DeviceClock::Advance(4999);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_listener.deliveries.empty());
     DeviceClock::Advance(1);
-    Drain();
+    DrainEventLoop();
     ASSERT_EQ(1u, m_listener.deliveries.size());
     EXPECT_EQ(E_TIMEOUT, m_listener.deliveries[0].r);
     EXPECT_FALSE(m_listener.deliveries[0].hadBitmap);
 
     // Whatever the HTTP client does later, nothing more arrives.
     DeviceClock::Advance(60000);
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
 
@@ -258,9 +258,9 @@ TEST_F(ImageDecodeUrlTest, DeletingTheImageBeforeTheRequestGoesOutCancelsIt)
     RequestId id = 0;
     ASSERT_EQ(E_SUCCESS, Decode("/a.png", 20, 10, id));
     m_image.reset();
-    Drain();
+    DrainEventLoop();
     DeviceClock::Advance(20000);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_listener.deliveries.empty());
 }
 
@@ -277,9 +277,9 @@ TEST_F(ImageDecodeUrlTest, DeletingTheImageWhileTheServerAnswersCancelsIt)
     pHeld->Send(TestHttpServer::Response(200, OrangePng()));
     // The client drops the connection it no longer needs.
     ASSERT_TRUE(RunUntil([&server] { return server.GetEndedCount() == 1; }));
-    Drain();
+    DrainEventLoop();
     DeviceClock::Advance(20000);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_listener.deliveries.empty());
 }
 
@@ -294,9 +294,9 @@ TEST_F(ImageDecodeUrlTest, ListenerMayDeleteTheImageWhileOthersArePending)
     m_listener.after = [this] { m_image.reset(); };
 
     ASSERT_TRUE(RunUntilDelivered());
-    Drain();
+    DrainEventLoop();
     DeviceClock::Advance(20000);
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(1u, m_listener.deliveries.size());
 }
 
@@ -325,7 +325,7 @@ TEST_F(ImageDecodeUrlTest, RefusesWhatItCannotDownload)
     uri.SetUri("http://127.0.0.1/a.png");
     EXPECT_EQ(E_INVALID_STATE, unconstructed.DecodeUrl(uri, ARGB, 10, 10, id, listener, 1000));
     EXPECT_EQ(77u, id);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(listener.deliveries.empty());
 }
 

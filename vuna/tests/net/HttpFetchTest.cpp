@@ -75,7 +75,7 @@ TEST_F(HttpFetchTest, PostsTheBodyAndGathersTheWholeAnswer)
 
     // The time-out went with the answer.
     DeviceClock::Advance(20000);
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(1u, m_answers.size());
 }
 
@@ -140,10 +140,10 @@ TEST_F(HttpFetchTest, ASilentServerTimesOutOnThePlatformClock)
     ASSERT_EQ(E_SUCCESS, Start(fetch, Request("/slow", 1024, 3000)));
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
     DeviceClock::Advance(2999);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_answers.empty());
     DeviceClock::Advance(1);
-    Drain();
+    DrainEventLoop();
     ASSERT_EQ(1u, m_answers.size());
     EXPECT_EQ(E_TIMEOUT, m_answers[0].r);
     EXPECT_EQ(0, m_answers[0].status);
@@ -168,7 +168,7 @@ TEST_F(HttpFetchTest, DeletingTheFetchCancelsIt)
     ASSERT_TRUE(RunUntil([&server] { return server.GetRequests().size() == 1; }));
     fetch.reset();
     DeviceClock::Advance(10000);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(m_answers.empty());
     EXPECT_EQ(0, DeviceClock::GetPendingTimerCount());
 }

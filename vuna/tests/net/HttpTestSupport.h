@@ -14,15 +14,16 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "RunLoop.h"
 #include "TestHttpServer.h"
 #include "base/VirtualTimeFixture.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/DeviceClock.h"
+#include "vuna/device/Network.h"
 #include "vuna/net/HttpSession.h"
 #include "vuna/net/HttpTransaction.h"
 #include "vuna/net/IHttpTransactionEventListener.h"
-#include "vuna/device/DeviceClock.h"
-#include "vuna/device/Network.h"
 
 namespace VunaTest {
 
@@ -158,12 +159,12 @@ protected:
         VirtualTimeTest::SetUp();
         VunaDevice::Network::ResetSettings();
         VunaDevice::Network::ResetFaults();
-        Drain();
+        DrainEventLoop();
     }
     void TearDown() override
     {
         m_server.reset();
-        Drain();
+        DrainEventLoop();
         VunaDevice::Network::ResetSettings();
         VunaDevice::Network::ResetFaults();
         VirtualTimeTest::TearDown();
@@ -197,27 +198,6 @@ protected:
         EXPECT_EQ(E_SUCCESS, transaction->GetRequest()->SetMethod(method));
         EXPECT_EQ(E_SUCCESS, transaction->Submit());
         return transaction;
-    }
-
-    // Runs the event loop until done() holds; false when a few seconds of
-    // real time pass first (a hung exchange fails instead of hanging the run).
-    static bool RunUntil(const std::function<bool()>& done, int realLimitMs = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            Osp::Base::Runtime::EventLoop::RunOne(10);
-        }
-        return true;
-    }
-
-    // Runs whatever is ready until nothing is.
-    static void Drain()
-    {
-        for (int i = 0; i < 100 && Osp::Base::Runtime::EventLoop::RunPending() > 0; ++i) {
-        }
     }
 
     // True once the client's time limit for its current step is armed at

@@ -142,7 +142,7 @@ TEST_F(HttpTrafficTest, CancelledAndFailedExchangesAreReportedAndLeaveTheCount)
     RecordingListener listener;
     std::unique_ptr<HttpTransaction> stalled = Submit(*m_session, server.Url("/never"), listener);
     EXPECT_EQ(1u, Network::GetExchangesInFlight());
-    Drain();
+    DrainEventLoop();
     EXPECT_EQ(1u, Network::GetExchangesInFlight());
     stalled.reset();
     EXPECT_EQ(0u, Network::GetExchangesInFlight());

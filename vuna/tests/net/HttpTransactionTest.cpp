@@ -405,7 +405,7 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
         })) << c.name;
 
         DeviceClock::Advance(limit - 1);
-        Drain();
+        DrainEventLoop();
         EXPECT_FALSE(listener.IsFinished()) << c.name;
         DeviceClock::Advance(1);
         ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << c.name;
@@ -434,7 +434,7 @@ TEST_F(HttpTransactionTest, PiecesThatKeepComingKeepTheResponseAlive)
     server.GetConnection(0).Send("-next");
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
     DeviceClock::Advance(limit - 1);  // past the first piece's limit, within the second's
-    Drain();
+    DrainEventLoop();
     EXPECT_FALSE(listener.IsFinished());
 
     server.GetConnection(0).Send("-last");
@@ -459,7 +459,7 @@ TEST_F(HttpTransactionTest, ResponseStallingAfterAPieceAbortsOnceTheLimitPassesS
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
 
     DeviceClock::Advance(limit - 1);
-    Drain();
+    DrainEventLoop();
     EXPECT_FALSE(listener.IsFinished());
     DeviceClock::Advance(1);
     ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
@@ -693,7 +693,7 @@ TEST_F(HttpTransactionTest, DeletingTheTransactionInsideAnEventEndsItQuietly)
         // (A completed transaction leaves its connection to the session.)
         EXPECT_TRUE(RunUntil([&] { return kind == HttpEventKind::Completed || server.GetEndedCount() == 1; }));
         DeviceClock::Advance(24 * 3600 * 1000);
-        Drain();
+        DrainEventLoop();
         EXPECT_EQ(kind, listener.LastKind());
         EXPECT_EQ(1, listener.Count(kind));
         m_session.reset();
@@ -724,7 +724,7 @@ TEST_F(HttpTransactionTest, StoppedTransactionDeliversNothingMore)
         pConnection->Send(TestHttpServer::Response(200, "too late"));
         EXPECT_TRUE(RunUntil([&] { return server.GetEndedCount() == 1; })) << "the client kept its connection";
         DeviceClock::Advance(24 * 3600 * 1000);
-        Drain();
+        DrainEventLoop();
         EXPECT_TRUE(listener.events.empty()) << how;
         if (transaction) {
             EXPECT_EQ(E_INVALID_STATE, transaction->Submit());
@@ -751,7 +751,7 @@ TEST_F(HttpTransactionTest, DeletingTheSessionStopsItsTransactions)
     pConnection->Send(TestHttpServer::Response(200, "too late"));
     EXPECT_TRUE(RunUntil([&] { return server.GetEndedCount() == 1; }));
     DeviceClock::Advance(24 * 3600 * 1000);
-    Drain();
+    DrainEventLoop();
     EXPECT_TRUE(running.events.empty());
     EXPECT_EQ(nullptr, transaction->GetSession());
 

@@ -2,9 +2,12 @@
 // A scripted HTTP/1.1 server on 127.0.0.1 that runs on the platform's event
 // loop, so that a test drives client and server from one thread. It parses
 // requests (head and Content-Length body), records them, and hands each one
-// to the test's handler, which answers with whatever bytes it likes, or not
-// at all. With a TLS context it serves https.
+// to the test's handler, which answers with whatever bytes it likes, piece
+// by piece, now or later (keeping the connection), or not at all. With a
+// TLS context it serves https. The one test server of the platform's, the
+// library's and the tools' tests.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,11 +39,21 @@ public:
     ~ServerConnection();
     // Writes after what is already queued.
     void Send(const std::string& bytes);
+    // A complete answer (Content-Length, Connection: close), then Close.
+    void Respond(int status, const std::string& body);
     // Closes gracefully once everything queued is written.
     void Close();
-    // Aborts at once with a TCP reset; bytes not yet read by the peer may be lost.
+    // Aborts with a TCP reset once everything queued is written (at once
+    // when nothing is); bytes not yet read by the peer may be lost.
     void Reset();
     int GetIndex() const { return m_index; }
+    // The request last read on this connection (empty before the first).
+    const ReceivedRequest& GetRequest() const { return m_request; }
+    // Bytes whose writing has completed.
+    std::size_t GetBytesWritten() const;
+    // The client closed its end (it gave up, or was cancelled) or the
+    // connection failed.
+    bool IsPeerClosed() const;
 
     struct Impl;  // the socket and its TLS layer
 
@@ -56,6 +69,7 @@ private:
     TestHttpServer* m_pServer;  // cleared when the server goes first
     int m_index;
     std::unique_ptr<Impl> m_impl;
+    ReceivedRequest m_request;
 };
 
 struct TestServerOptions {
@@ -77,6 +91,8 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     int GetPort() const { return m_port; }
+    // "http://127.0.0.1:PORT" (https with a TLS context): where the server is.
+    std::string GetAddress() const { return Url(""); }
     // "http://127.0.0.1:PORT" + path, or https with a TLS context; host
     // replaces 127.0.0.1 when given.
     std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;

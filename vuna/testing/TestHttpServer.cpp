@@ -111,7 +111,10 @@ struct ServerConnection::Impl {
     std::deque<std::string> output;
     bool writing = false;
     bool closeWhenWritten = false;
+    bool resetWhenWritten = false;
     bool shut = false;
+    bool peerClosed = false;
+    std::size_t written = 0;
 };
 
 struct TestHttpServer::Listener {
@@ -159,6 +162,7 @@ void ServerConnection::ReadRequest()
                                    }
                                    if (ec) {
                                        if (ec != asio::error::operation_aborted) {
+                                           self->m_impl->peerClosed = true;
                                            ++self->m_pServer->m_ended;
                                        }
                                        return;
@@ -180,6 +184,7 @@ void ServerConnection::OnHead(std::size_t headBytes)
         self->m_impl->input.erase(0, headBytes + length);
         TestHttpServer* server = self->m_pServer;
         server->m_requests.push_back(*request);
+        self->m_request = *request;
         if (server->m_handler) {
             server->m_handler(*self, *request);
         } else {
@@ -202,6 +207,7 @@ void ServerConnection::OnHead(std::size_t headBytes)
                                  return;
                              }
                              if (ec) {
+                                 self->m_impl->peerClosed = true;
                                  ++self->m_pServer->m_ended;
                                  return;
                              }
@@ -225,8 +231,8 @@ void ServerConnection::WriteNext()
         return;
     }
     if (m_impl->output.empty()) {
-        if (m_impl->closeWhenWritten) {
-            Shut(false);
+        if (m_impl->resetWhenWritten || m_impl->closeWhenWritten) {
+            Shut(m_impl->resetWhenWritten);
         }
         return;
     }
@@ -238,6 +244,7 @@ void ServerConnection::WriteNext()
             if (ec || self->m_pServer == nullptr) {
                 return;
             }
+            self->m_impl->written += self->m_impl->output.front().size();
             self->m_impl->output.pop_front();
             self->WriteNext();
         });
@@ -250,9 +257,26 @@ void ServerConnection::Close()
     WriteNext();
 }
 
+void ServerConnection::Respond(int status, const std::string& body)
+{
+    Send(TestHttpServer::Response(status, body, "Connection: close\r\n"));
+    Close();
+}
+
 void ServerConnection::Reset()
 {
-    Shut(true);
+    m_impl->resetWhenWritten = true;
+    WriteNext();
+}
+
+std::size_t ServerConnection::GetBytesWritten() const
+{
+    return m_impl->written;
+}
+
+bool ServerConnection::IsPeerClosed() const
+{
+    return m_impl->peerClosed;
 }
 
 void ServerConnection::Shut(bool reset)

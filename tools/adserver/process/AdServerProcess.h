@@ -1,17 +1,23 @@
 #pragma once
-// The reference ad server as a child process of the simulator: started on a
-// free loopback port, its address read from its first line of output, and
-// stopped (SIGTERM, then SIGKILL) when this object goes away. Should the
-// simulator die first, the kernel sends the server SIGTERM.
+// The reference ad server as a child process (of the simulator, of a test):
+// started on a free loopback port with its seeded sample catalog, its
+// address read from its first line of output, and stopped (SIGTERM, then
+// SIGKILL) when this object goes away. Should the parent die first, the
+// kernel sends the server SIGTERM. The one way every driver and test starts
+// the server.
 
 #include <sys/types.h>
 
 #include <string>
 
-namespace VunaSim {
+namespace adserver {
 
 class AdServerProcess {
 public:
+    // The account of the sample catalog.
+    static constexpr const char* SAMPLE_CLIENT = "demo";
+    static constexpr const char* SAMPLE_PASSWORD = "demo-secret";
+
     AdServerProcess() = default;
     ~AdServerProcess();
     AdServerProcess(const AdServerProcess&) = delete;
@@ -33,4 +39,4 @@ private:
     std::string m_url;
 };
 
-}  // namespace VunaSim
+}  // namespace adserver

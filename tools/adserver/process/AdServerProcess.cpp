@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace VunaSim {
+namespace adserver {
 
 namespace {
 
@@ -134,4 +134,4 @@ void AdServerProcess::Stop()
     m_url.clear();
 }
 
-}  // namespace VunaSim
+}  // namespace adserver
