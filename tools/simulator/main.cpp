@@ -58,7 +58,14 @@ void SaveStats(const std::string& serverUrl, const std::string& path)
         std::cerr << "vuna-sim: cannot write " << path << "\n";
         return;
     }
-    std::cout << "  server statistics saved to " << path << std::endl;
+    int total = 0;
+    std::string byType;
+    for (const auto& count : StatsClient::CountReports(body)) {
+        total += count.second;
+        byType += (byType.empty() ? "" : ", ") + count.first + " " + std::to_string(count.second);
+    }
+    std::cout << "  the server recorded " << total << " reports" << (byType.empty() ? "" : " (" + byType + ")")
+              << "\n  server statistics saved to " << path << std::endl;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "PlatformText.h"
 #include "ScreenSearch.h"
+#include "vuna/device/Screen.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/ScrollPanel.h"
-#include "vuna/device/Screen.h"
 
 namespace VunaSim {
 

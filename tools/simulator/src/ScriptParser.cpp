@@ -176,11 +176,14 @@ bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::str
     }
     if (verb == "shot") {
         step.kind = StepKind::Shot;
-        if (!IsShotName(args)) {
-            error = "shot needs a file name of letters, digits, '-', '_' and '.', got \"" + args + "\"";
+        const std::size_t space = args.find(' ');
+        const std::string name = args.substr(0, space);
+        if (!IsShotName(name)) {
+            error = "shot needs a file name of letters, digits, '-', '_' and '.', got \"" + name + "\"";
             return false;
         }
-        step.name = args;
+        step.name = name;
+        step.caption = space == std::string::npos ? std::string() : Trim(args.substr(space + 1));
         return true;
     }
     error = "unknown step \"" + verb + "\"";

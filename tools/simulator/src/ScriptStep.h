@@ -19,7 +19,7 @@ enum class StepKind {
     HostPersistTimer,  // milliseconds
     HostStopPersist,
     HostRelease,
-    Shot,  // name (of the PNG, without .png)
+    Shot,  // name (of the PNG, without .png), caption (what the picture shows; may be empty)
 };
 
 // The device's keys by the platform's names: softkey 0 (left), softkey 1
@@ -34,6 +34,7 @@ struct ScriptStep {
     int x = 0;
     int y = 0;
     std::string name;
+    std::string caption;
     StepKey key = StepKey::Softkey0;
     bool landscape = false;
     bool secondForm = false;

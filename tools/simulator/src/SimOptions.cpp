@@ -148,7 +148,7 @@ const char* SimOptions::Usage()
            "  --adserver PATH         the tavro-adserver program to start\n"
            "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey0|softkey1|option\n"
            "  | rotate portrait|landscape | form main|second | host checkin LAT LON KEYWORD\n"
-           "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME\n";
+           "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME [CAPTION]\n";
 }
 
 }  // namespace VunaSim

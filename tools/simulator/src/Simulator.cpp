@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "PlatformText.h"
@@ -257,7 +259,7 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
         ok = Host(step, error);
         break;
     case StepKind::Shot:
-        ok = Shot(step.name, error);
+        ok = Shot(step.name, step.caption, error);
         break;
     }
     m_observer.Observe();
@@ -356,13 +358,23 @@ bool Simulator::Host(const ScriptStep& step, std::string& error)
     }
 }
 
-bool Simulator::Shot(const std::string& name, std::string& error)
+bool Simulator::Shot(const std::string& name, const std::string& caption, std::string& error)
 {
     const std::string folder = m_options.shotsDir.empty() ? std::string(".") : m_options.shotsDir;
     const std::string path = folder + "/" + name + ".png";
     const result r = VunaDevice::Screen::SaveScreenshot(*m_app->GetAppFrame(), path);
     if (IsFailed(r)) {
         error = "saving " + path + " failed: " + GetErrorMessage(r);
+        return false;
+    }
+    // Every picture is listed with its caption, in the order taken, for the
+    // contact sheet.
+    std::string line = caption.empty() ? name : caption;
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    std::ofstream index(folder + "/" + SHOTS_INDEX, std::ios::app);
+    index << name << ".png\t" << line << "\n";
+    if (!index) {
+        error = "cannot add " + name + " to " + folder + "/" + SHOTS_INDEX;
         return false;
     }
     return true;

@@ -25,6 +25,9 @@ namespace VunaSim {
 
 class Simulator {
 public:
+    // Beside the pictures, one line per picture taken: "NAME.png<TAB>caption".
+    static constexpr const char* SHOTS_INDEX = "shots.tsv";
+
     // serverUrl: the ad server the app is given.
     Simulator(const SimOptions& options, const std::string& serverUrl, EventLog& events);
     ~Simulator();
@@ -60,7 +63,7 @@ private:
     void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     bool PressKey(StepKey key, std::string& error);
     bool Host(const ScriptStep& step, std::string& error);
-    bool Shot(const std::string& name, std::string& error);
+    bool Shot(const std::string& name, const std::string& caption, std::string& error);
 
     const SimOptions& m_options;
     std::string m_serverUrl;

@@ -91,4 +91,21 @@ bool StatsClient::Fetch(const std::string& serverUrl, std::string& body, std::st
     }
 }
 
+std::map<std::string, int> StatsClient::CountReports(const std::string& body)
+{
+    // The server writes each report's type as "actionType":"NAME"; action
+    // names hold no quote or backslash, so no JSON decoding is needed.
+    static const std::string KEY = "\"actionType\":\"";
+    std::map<std::string, int> counts;
+    for (std::size_t at = body.find(KEY); at != std::string::npos; at = body.find(KEY, at)) {
+        at += KEY.size();
+        const std::size_t end = body.find('"', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        ++counts[body.substr(at, end - at)];
+    }
+    return counts;
+}
+
 }  // namespace VunaSim

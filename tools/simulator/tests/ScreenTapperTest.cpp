@@ -9,6 +9,7 @@
 #include "HandoffScreen.h"
 #include "ScreenSearch.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/device/Screen.h"
 #include "vuna/ui/IActionEventListener.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
@@ -16,7 +17,6 @@
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/OptionMenu.h"
 #include "vuna/ui/controls/ScrollPanel.h"
-#include "vuna/device/Screen.h"
 
 namespace VunaSim { namespace {
 

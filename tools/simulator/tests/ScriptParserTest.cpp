@@ -44,7 +44,12 @@ TEST(ScriptParserTest, EachStepIsReadFromItsLine)
         {"host persist-timer -1", StepKind::HostPersistTimer, [](const ScriptStep& s) { return s.milliseconds == -1; }},
         {"host stop-persist", StepKind::HostStopPersist, [](const ScriptStep&) { return true; }},
         {"host release", StepKind::HostRelease, [](const ScriptStep&) { return true; }},
-        {"shot main-text_high.1", StepKind::Shot, [](const ScriptStep& s) { return s.name == "main-text_high.1"; }},
+        {"shot main-text_high.1", StepKind::Shot,
+         [](const ScriptStep& s) { return s.name == "main-text_high.1" && s.caption.empty(); }},
+        {"shot 06b-landing  The landing page, with the store's details ", StepKind::Shot,
+         [](const ScriptStep& s) {
+             return s.name == "06b-landing" && s.caption == "The landing page, with the store's details";
+         }},
     };
     for (const Case& c : cases) {
         ScriptStep step;
@@ -87,7 +92,7 @@ TEST(ScriptParserTest, LinesThatAreNoStepAreRefusedWithTheReason)
         {"host release all", "takes nothing more"},
         {"shot", "shot needs a file name"},
         {"shot ../outside", "shot needs a file name"},
-        {"shot two words", "shot needs a file name"},
+        {"shot ../outside caption", "shot needs a file name"},
         {"shot .hidden", "shot needs a file name"},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ wait 30
 form second
 form main
 rotate landscape
-shot main-halvex-landscape
+shot main-halvex-landscape The Halvex ad, turned
 rotate portrait
 wait 60
 # persistence: a 5 s interval is raised to 15 s, 500 s is cut to 120 s
@@ -339,6 +339,20 @@ TEST_F(SimulatorRunTest, PersistenceModeBoundsItsTimerAndStops)
     EXPECT_EQ(1, later);
 }
 
+TEST_F(SimulatorRunTest, EachScreenshotIsListedWithItsCaptionInTheOrderTaken)
+{
+    std::ifstream index(s_run->Folder() + "/shots/shots.tsv");
+    ASSERT_TRUE(index);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(index, line);) {
+        lines.push_back(line);
+    }
+    // A shot without a caption is captioned with its name.
+    const std::vector<std::string> expected = {"main-text.png\tmain-text",
+                                               "main-halvex-landscape.png\tThe Halvex ad, turned"};
+    EXPECT_EQ(expected, lines);
+}
+
 TEST_F(SimulatorRunTest, ScreenshotsAreSavedInBothOrientations)
 {
     struct Shot {
@@ -362,6 +376,7 @@ TEST_F(SimulatorRunTest, ScreenshotsAreSavedInBothOrientations)
 TEST_F(SimulatorRunTest, TheSummaryCountsRequestsAnswersAndReports)
 {
     const std::string output = s_run->Output();
+    EXPECT_NE(std::string::npos, output.find("the server recorded ")) << output;
     const std::string checkins = "checkin " + std::to_string(OfKind("request", "checkin").size());
     const std::string impressions = "IMPRESSION " + std::to_string(OfKind("report").size());
     EXPECT_NE(std::string::npos, output.find("requests:")) << output;
