@@ -11,7 +11,9 @@
 // Teardown takes back every listener registration the service made on the
 // host's forms and their banner controls, so nothing the platform delivers
 // afterwards reaches the released object. The banner controls stay on their
-// forms (they are the forms'); they just no longer do anything.
+// forms (they are the forms'); they just no longer do anything. The
+// library's own screens leave the frame with the service: the host's banner
+// form comes back in front when one of them was showing.
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,11 @@ class Frame;
 class Label;
 }}}  // namespace Osp::Ui::Controls
 
+namespace Osp { namespace Locations { namespace Services {
+class IMaps;
+class Route;
+}}}  // namespace Osp::Locations::Services
+
 namespace Tavro {
 
 class QEXActionHandler;
@@ -52,6 +59,12 @@ class QEXRequestHandler;
 class QEXEndUserActionRequest;
 class QEXEndUserCheckinRequest;
 class QEXEndUserCheckinResponse;
+class BrowserForm;
+class PromoPageForm;
+class RouteMapForm;
+class StoreMapForm;
+class TurnListForm;
+class VoucherForm;
 
 class QEXService : public virtual Osp::Base::Runtime::ITimerEventListener,
                    public virtual Osp::Media::IImageDecodeUrlEventListener,
@@ -96,6 +109,24 @@ public:
     Osp::Ui::Controls::Form* GetAppForm() const { return m_pAppForm; }
     QEXEndUserCheckinResponse* GetEUCheckinResponse() const { return m_pEUCheckinRes.get(); }
     QEXEndUserCheckinRequest* GetEUCheckinRequest() const { return m_EUCheckinReq.get(); }
+    PromoPageForm* GetPromoPageForm() const { return m_pPromoPageForm; }
+    // The map views and the calculated route; the service owns them. Null
+    // while the service has no map services (see InitializeMap).
+    Osp::Locations::Services::IMaps* GetIMapsLocate() const { return m_pIMapsLocate.get(); }
+    Osp::Locations::Services::IMaps* GetIMapsRoute() const { return m_pIMapsRoute.get(); }
+    Osp::Locations::Services::Route* GetCalculatedRoute() const { return m_pRoute.get(); }
+
+    // Tells, after a call out (to the host, to another application, into a
+    // form's drawing), whether this instance still exists: the host may
+    // release the service inside such a call.
+    class AliveCheck {
+    public:
+        explicit AliveCheck(const QEXService& service) : m_serial(service.m_serial) {}
+        bool IsAlive() const { return m_pCurrQEXService != nullptr && m_pCurrQEXService->m_serial == m_serial; }
+
+    private:
+        std::uint64_t m_serial;
+    };
 
     // ---- Banner on host forms: QEXServiceBanner.cpp -------------------------
 
@@ -147,10 +178,19 @@ public:
 
     void OnTimerExpired(Osp::Base::Runtime::Timer& timer) override;
 
+    // ---- The library's screens: QEXServiceForms.cpp --------------------------
+
+    // Takes the library's screens off the frame, in the order they were put
+    // there; false at the first the frame refuses (the later ones stay).
+    bool RemoveUIForm();
+
     // ---- Views and device actions: QEXServiceViews.cpp ----------------------
 
+    // Shows the screen of a view mode (the *_MODE values above); a mode whose
+    // screen does not exist changes nothing, an unknown one is logged.
+    // WEBVIEWER_MODE hands the current ad's address to the device's browser.
     void SwitchView(int mode);
-    bool RemoveUIForm();
+    // Hands the store's number to the device's phone.
     void MakeVoiceCall();
     void ClearCurrentRouteData();
 
@@ -170,17 +210,6 @@ private:
     QEXService& operator=(const QEXService&) = delete;
 
     // ---- Singleton, setup and teardown: QEXService.cpp ----------------------
-
-    // Tells, after a call out to the host, whether this instance still
-    // exists: the host may release the service inside the call.
-    class AliveCheck {
-    public:
-        explicit AliveCheck(const QEXService& service) : m_serial(service.m_serial) {}
-        bool IsAlive() const { return m_pCurrQEXService != nullptr && m_pCurrQEXService->m_serial == m_serial; }
-
-    private:
-        std::uint64_t m_serial;
-    };
 
     void SetResolutionConfiguration();
     bool InitializeMap();
@@ -233,11 +262,24 @@ private:
     std::string GetPartnerName();
     static std::string StringToUTF8(const Osp::Base::String& src);
 
+    // ---- The library's screens: QEXServiceForms.cpp --------------------------
+
+    // Makes, builds and puts on the frame a fresh set of the six screens (a
+    // set still there from an earlier call goes first); on a failure every
+    // screen made so far is removed and the result is false.
+    bool InitializeUIForms();
+    // Teardown: brings the host's banner form back in front if one of the
+    // library's screens shows, then takes the screens off the frame, as far
+    // as the app and its frame still exist.
+    void RemoveUIFormsAtRelease();
+
     // ---- Views and device actions: QEXServiceViews.cpp ----------------------
 
-    bool InitializeUIForms();
     bool InitializeBrowserForm();
     result LaunchBrowser(std::string& url);
+    // Makes form the frame's current form.
+    void MakeFormCurrent(Osp::Ui::Controls::Form& form);
+    void RedrawFrame();
 
     // ---- Fields ----------------------------------------------------------------
 
@@ -253,6 +295,17 @@ private:
     Osp::Locations::Coordinates m_currentLocation;
     boost::scoped_ptr<Osp::Base::Collection::IList> m_pWaypoints;  // the entries are not the list's
     bool m_bUseAppLocation = true;
+    boost::scoped_ptr<Osp::Locations::Services::Route> m_pRoute;
+    boost::scoped_ptr<Osp::Locations::Services::IMaps> m_pIMapsLocate;
+    boost::scoped_ptr<Osp::Locations::Services::IMaps> m_pIMapsRoute;
+    // The library's screens: the frame's once added, observed here until
+    // they are taken off it again (then null).
+    PromoPageForm* m_pPromoPageForm = nullptr;
+    BrowserForm* m_pBrowserForm = nullptr;
+    VoucherForm* m_pVoucherForm = nullptr;
+    RouteMapForm* m_pRouteMapForm = nullptr;
+    StoreMapForm* m_pStoreMapForm = nullptr;
+    TurnListForm* m_pTurnListForm = nullptr;
     Osp::Ui::Controls::Label* m_pBannerAdPanel = nullptr;         // of the form on screen; the form's
     Osp::Ui::Controls::Label* m_pBannerAdImageLabel = nullptr;    // of the form on screen; the form's
     Osp::Ui::Controls::Button* m_pBannerBrowserButton = nullptr;  // of the form on screen; the form's

@@ -13,6 +13,8 @@
 #include "QEXUtil.h"
 #include "vuna/app/Application.h"
 #include "vuna/base/Log.h"
+#include "vuna/locations/services/IMaps.h"
+#include "vuna/locations/services/Route.h"
 #include "vuna/media/Image.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
@@ -86,6 +88,7 @@ QEXService::~QEXService()
     // First, so that nothing the platform delivers from now on reaches this
     // object, whatever the steps below set off.
     UnregisterBanners();
+    RemoveUIFormsAtRelease();
     ClearQEXService();
     // A configuration request still outstanding belongs to this instance only.
     configFlag = false;
@@ -241,6 +244,9 @@ void QEXService::ClearQEXService()
     m_pEUCheckinRes.reset();
     m_EUCheckinReq.reset();
     m_EUActionReq.reset();
+    m_pRoute.reset();
+    m_pIMapsLocate.reset();
+    m_pIMapsRoute.reset();
     if (m_pWaypoints) {
         // The entries are the service's own positions, not the list's.
         m_pWaypoints->RemoveAll(false);

@@ -5,6 +5,9 @@
 
 #include "QEXResponse.h"
 #include "QEXService.h"
+#include "UI/PromoPageForm.h"
+#include "UI/TurnListForm.h"
+#include "UI/VoucherForm.h"
 #include "vuna/app/AppControl.h"
 #include "vuna/base/ArrayList.h"
 #include "vuna/base/Log.h"
@@ -35,21 +38,6 @@ void StartAppControl(const wchar_t* appControlId, const std::vector<String>& arg
 
 }  // namespace
 
-bool QEXService::InitializeUIForms()
-{
-    // The library's own screens (landing page, coupon, maps, maneuvers) are
-    // not part of this build yet: a rich ad's banner opens nothing.
-    AppLogException("Creating new PromoPageForm failed.");
-    RemoveUIForm();
-    return false;
-}
-
-bool QEXService::RemoveUIForm()
-{
-    // No library screen has been put on the frame (see InitializeUIForms).
-    return true;
-}
-
 bool QEXService::InitializeBrowserForm()
 {
     SwitchView(WEBVIEWER_MODE);
@@ -59,6 +47,13 @@ bool QEXService::InitializeBrowserForm()
 void QEXService::SwitchView(int mode)
 {
     switch (mode) {
+    case LANDINGPAGE_MODE:
+        if (m_pPromoPageForm != nullptr) {
+            MakeFormCurrent(*m_pPromoPageForm);
+            m_pPromoPageForm->RefreshButtons();
+            RedrawFrame();
+        }
+        break;
     case WEBVIEWER_MODE: {
         std::string url = "url:";
         if (m_pEUCheckinRes != nullptr) {
@@ -74,21 +69,47 @@ void QEXService::SwitchView(int mode)
         LaunchBrowser(url);
         break;
     }
-    case APPLICATION_MODE:
-        if (m_pAppForm != nullptr && m_pAppFrame != nullptr) {
-            m_pAppFrame->SetCurrentForm(*m_pAppForm);
-            m_pAppFrame->RequestRedraw(true);
+    case COUPON_MODE:
+        if (m_pVoucherForm != nullptr) {
+            MakeFormCurrent(*m_pVoucherForm);
+            m_pVoucherForm->RefreshButton();
+            RedrawFrame();
         }
         break;
-    case LANDINGPAGE_MODE:
-    case COUPON_MODE:
     case ROUTE_MODE:
     case LOCATE_MODE:
+        // Both screens show one of the service's map views, and the service
+        // has none without map services (InitializeMap): nothing to show.
+        break;
     case MANEUVER_MODE:
-        break;  // their screens do not exist in this build; nothing happens
+        if (m_pTurnListForm != nullptr) {
+            MakeFormCurrent(*m_pTurnListForm);
+            RedrawFrame();
+        }
+        break;
+    case APPLICATION_MODE:
+        if (m_pAppForm != nullptr) {
+            MakeFormCurrent(*m_pAppForm);
+            RedrawFrame();
+        }
+        break;
     default:
         AppLog("Undefined mode");
         break;
+    }
+}
+
+void QEXService::MakeFormCurrent(Osp::Ui::Controls::Form& form)
+{
+    if (m_pAppFrame != nullptr) {
+        m_pAppFrame->SetCurrentForm(form);
+    }
+}
+
+void QEXService::RedrawFrame()
+{
+    if (m_pAppFrame != nullptr) {
+        m_pAppFrame->RequestRedraw(true);
     }
 }
 

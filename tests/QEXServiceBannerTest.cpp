@@ -346,9 +346,9 @@ TEST_F(QEXServiceBannerTest, TouchBeforeAnyAdDoesNothing)
     EXPECT_EQ(m_app.pMainForm, Frame()->GetCurrentForm());
 }
 
-// The library's own screens are not part of this platform build: a touch on
-// a rich ad fails cleanly, opens nothing and reports nothing.
-TEST_F(QEXServiceBannerTest, TouchOnRichAdFailsCleanly)
+// The banner button of a rich ad opens the landing page just as a touch on
+// the banner does, and reports the LANDINGPAGE action the ad offers.
+TEST_F(QEXServiceBannerTest, RichAdButtonOpensTheLandingPage)
 {
     HalvexAdContent rich;
     rich.bannerPng = ReadPicture("halvex-banner.png");
@@ -357,11 +357,12 @@ TEST_F(QEXServiceBannerTest, TouchOnRichAdFailsCleanly)
     Settle();
     const std::size_t reports = Sent("enduseractions").size();
 
-    Frame()->Tap(Centre(*Content(m_app.pMainForm)));
-    EXPECT_TRUE(m_log.Has(LogLevel::Exception, "Creating new PromoPageForm failed."));
+    Frame()->Tap(Centre(*BannerButton(m_app.pMainForm)));
+    ASSERT_NE(nullptr, Frame()->GetCurrentForm());
+    EXPECT_EQ("IDF_PROMO_PAGE_FORM", Utf8(Frame()->GetCurrentForm()->GetName()));
+    ASSERT_EQ(reports + 1, Sent("enduseractions").size());
+    EXPECT_EQ("LANDINGPAGE", Param(Sent("enduseractions").back(), "typ"));
     EXPECT_TRUE(m_appControls.starts.empty());
-    EXPECT_EQ(reports, Sent("enduseractions").size());
-    EXPECT_EQ(m_app.pMainForm, Frame()->GetCurrentForm());
 }
 
 TEST_F(QEXServiceBannerTest, TouchWithoutBrowserOnDeviceOpensNothing)

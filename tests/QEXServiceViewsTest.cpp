@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ServiceTestFixture.h"
+#include "LibraryScreensFixture.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace TavroTest;
 using Osp::Base::LogLevel;
 using Tavro::QEXService;
 
-class QEXServiceViewsTest : public ServiceTest {};
+class QEXServiceViewsTest : public LibraryScreensTest {};
 
 // The call goes to the store's own number, else to the PHONECALL action's,
 // with everything but the digits dropped.
@@ -90,8 +90,9 @@ TEST_F(QEXServiceViewsTest, WebViewerOpensAdAddress)
     }
 }
 
-// The library's own screens do not exist in this build: switching to them
-// changes nothing. APPLICATION_MODE brings the host's banner form back.
+// Before a rich ad's banner was touched the library's screens do not exist:
+// switching to them changes nothing. APPLICATION_MODE brings the host's
+// banner form back.
 TEST_F(QEXServiceViewsTest, SwitchViewToMissingScreensChangesNothing)
 {
     StartAdCycle();
@@ -110,6 +111,33 @@ TEST_F(QEXServiceViewsTest, SwitchViewToMissingScreensChangesNothing)
     Service()->SwitchView(QEXService::APPLICATION_MODE);
     EXPECT_EQ(m_app.pMainForm, Frame()->GetCurrentForm());
     EXPECT_TRUE(Service()->RemoveUIForm());
+}
+
+// With the screens on the frame each mode shows its own. The map screens
+// need the service's map views, which it has not got: those modes change
+// nothing, silently.
+TEST_F(QEXServiceViewsTest, SwitchViewShowsEachScreen)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    struct Case {
+        int mode;
+        const char* current;
+    };
+    const Case cases[] = {
+        {QEXService::COUPON_MODE, "IDF_VOUCHER_FORM"},         {QEXService::ROUTE_MODE, "IDF_VOUCHER_FORM"},
+        {QEXService::LOCATE_MODE, "IDF_VOUCHER_FORM"},         {QEXService::MANEUVER_MODE, "IDF_ROUTE_TURN_LIST_FORM"},
+        {QEXService::LANDINGPAGE_MODE, "IDF_PROMO_PAGE_FORM"}, {QEXService::APPLICATION_MODE, "Main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_log.Clear();
+        Service()->SwitchView(c.mode);
+        EXPECT_EQ(c.current, CurrentFormName());
+        EXPECT_TRUE(m_log.Entries().empty());
+    }
+    EXPECT_TRUE(m_appControls.starts.empty());
+    EXPECT_EQ(HostAndLibraryForms(), FormsOnFrame());
 }
 
 TEST_F(QEXServiceViewsTest, UnknownViewIsLogged)

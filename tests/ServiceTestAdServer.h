@@ -79,7 +79,11 @@ struct HalvexAdContent {
     std::string longitude = "-75165200";
     std::string expiryDate = "2030.12.31.23.59.59";
     std::string phone = "+1 (215) 555-0100";
-    std::string bannerPng;  // PNG bytes; empty gives an ad without banner picture
+    std::string couponCode;
+    // PNG bytes; empty gives an ad without that picture.
+    std::string bannerPng;
+    std::string landingPng;
+    std::string couponPng;
     // Offered actions in order, each with its data ("" for none).
     std::vector<std::pair<std::string, std::string>> actions = {{"LANDINGPAGE", ""}, {"PHONECALL", "215-555-0199"}};
 };
@@ -91,11 +95,17 @@ inline std::string HalvexAd(const HalvexAdContent& c)
     };
     std::string out = "<?xml version=\"1.0\"?><ad type=\"halvex\"><xhtml><ilapresponse><message>";
     out += "<campaign>" + cdata("campaignid", c.campaignId) + cdata("advertisername", "Test Roasters") +
-           cdata("expirydate", c.expiryDate) + "</campaign>";
+           cdata("introtext", "Fresh every morning") + cdata("expirydate", c.expiryDate) +
+           cdata("couponcode", c.couponCode) + "</campaign>";
     out += "<storefront>" + cdata("storefrontid", c.storeFrontId) + cdata("name", "Test Roasters Market St") +
            cdata("phone", c.phone) + cdata("latitude", c.latitude) + cdata("longitude", c.longitude) + "</storefront>";
-    if (!c.bannerPng.empty()) {
-        out += "<image><data>" + TavroTest::Base64Encode(c.bannerPng) + "</data><type>1-banner</type></image>";
+    const std::pair<const std::string*, const char*> pictures[] = {
+        {&c.bannerPng, "1-banner"}, {&c.landingPng, "2-landing"}, {&c.couponPng, "3-coupon"}};
+    for (const auto& picture : pictures) {
+        if (!picture.first->empty()) {
+            out += "<image><data>" + TavroTest::Base64Encode(*picture.first) + "</data><type>" + picture.second +
+                   "</type></image>";
+        }
     }
     out += "<callstoaction>";
     for (const auto& action : c.actions) {

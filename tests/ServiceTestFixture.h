@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,7 +53,8 @@ struct TestPicture {
     std::uint32_t argb;
 };
 
-// The built-in pictures of both screen profiles, then the ad pictures.
+// The built-in pictures of both screen profiles, then the ad pictures (a
+// rich ad's landing and coupon pictures, an image ad's, a rich ad's banner).
 inline const std::vector<TestPicture>& TestPictures()
 {
     static const std::vector<TestPicture> pictures = {
@@ -68,6 +72,8 @@ inline const std::vector<TestPicture>& TestPictures()
         {"LandingPageButton-Pressed-64x29.png", 64, 29, 0xFF2050A0},
         {"Loading-failure-280x80.png", 280, 80, 0xFF808000},
         {"Loading-failure-400x80.png", 400, 80, 0xFF809000},
+        {"halvex-landing.png", 216, 216, 0xFF66CC33},
+        {"halvex-coupon.png", 216, 216, 0xFFCCAA33},
         {"image-ad.png", 600, 100, 0xFF3366CC},
         {"halvex-banner.png", 300, 50, 0xFFCC3366},
     };
@@ -229,9 +235,16 @@ public:
 
 class RecordingHttpRequests : public Osp::Net::Http::IHttpRequestObserver {
 public:
-    void OnHttpRequestSubmitted(const std::string& uri) override { uris.push_back(uri); }
+    void OnHttpRequestSubmitted(const std::string& uri) override
+    {
+        uris.push_back(uri);
+        if (inside) {
+            inside(uri);
+        }
+    }
 
     std::vector<std::string> uris;
+    std::function<void(const std::string& uri)> inside;  // what else a test notes as it is sent
 };
 
 class RecordingAppControls : public Osp::App::IAppControlObserver {
@@ -249,9 +262,13 @@ public:
             start.arguments.push_back(Utf8(argument));
         }
         starts.push_back(start);
+        if (inside) {
+            inside();
+        }
     }
 
     std::vector<Start> starts;
+    std::function<void()> inside;  // what else the device does as the application starts
 };
 
 // The host's Constructor arguments.
@@ -287,6 +304,7 @@ protected:
         Osp::Net::Http::HttpSettings::Reset();
 
         ASSERT_TRUE(MakePictures()) << "ImageMagick could not draw the test pictures";
+        ASSERT_TRUE(InstallLibraryForms()) << "the sample app's screens for the library could not be copied";
         Osp::App::AppInfo::Set(APP_NAME, APP_VERSION, m_resources.Path());
         Osp::System::DeviceSettings::Reset();
         Osp::System::DeviceSettings::SetValue(L"IMEI", IMEI);
@@ -458,6 +476,34 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
+    // The screens of the library, as the app ships them for both screen
+    // profiles ("480x800", "240x400").
+    static const std::vector<std::string>& LibraryFormIds()
+    {
+        static const std::vector<std::string> ids = {"IDF_PROMO_PAGE_FORM", "IDF_BROWSER_FORM",
+                                                     "IDF_VOUCHER_FORM",    "IDF_ROUTE_MAP_FORM",
+                                                     "IDF_STORE_MAP_FORM",  "IDF_ROUTE_TURN_LIST_FORM"};
+        return ids;
+    }
+    static std::string ProfileFolder(Osp::Ui::Controls::ScreenProfile profile)
+    {
+        return profile == Osp::Ui::Controls::SCREEN_PROFILE_LOW ? "240x400" : "480x800";
+    }
+    // The resource file of a form for the device's screen profile.
+    std::string FormResourcePath(const std::string& id) const
+    {
+        return m_resources.Path() + "/" + ProfileFolder(m_app.profile) + "/" + id + ".xml";
+    }
+    std::string ReadFormResource(const std::string& id) const
+    {
+        std::ifstream in(FormResourcePath(id), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteFormResource(const std::string& id, const std::string& text) const
+    {
+        std::ofstream(FormResourcePath(id), std::ios::binary | std::ios::trunc) << text;
+    }
+
     // Leaves only these built-in pictures in the resource folder.
     void KeepOnlyPictures(const std::vector<std::string>& names)
     {
@@ -482,6 +528,27 @@ protected:
     RecordingHttpRequests m_requests;
 
 private:
+    // The app's form resources are the sample app's, shared rather than copied
+    // into the tests.
+    bool InstallLibraryForms() const
+    {
+        std::error_code error;
+        for (const char* profile : {"480x800", "240x400"}) {
+            const std::filesystem::path folder = std::filesystem::path(m_resources.Path()) / profile;
+            std::filesystem::create_directories(folder, error);
+            for (const std::string& id : LibraryFormIds()) {
+                const std::filesystem::path source =
+                    std::filesystem::path(TAVRO_SAMPLE_RES_SOURCE_DIR) / profile / (id + ".xml");
+                std::filesystem::copy_file(source, folder / (id + ".xml"),
+                                           std::filesystem::copy_options::overwrite_existing, error);
+                if (error) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // One ImageMagick run draws every picture.
     bool MakePictures() const
     {

@@ -1,0 +1,85 @@
+#include "UI/MapForm.h"
+
+#include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
+#include "vuna/base/Log.h"
+#include "vuna/locations/services/IMaps.h"
+
+using namespace Osp::Graphics;
+using namespace Osp::Ui;
+using namespace Osp::Ui::Controls;
+
+namespace Tavro {
+
+MapForm::MapForm(const char* className, const wchar_t* resourceId) : m_className(className), m_resourceId(resourceId) {}
+
+MapForm::~MapForm() = default;
+
+bool MapForm::ConstructForm()
+{
+    return ConstructLibraryForm(*this, m_resourceId, m_className, m_pQEXService);
+}
+
+result MapForm::OnInitializing()
+{
+    SetSoftkeyActionId(SOFTKEY_1, BACK_BUTTON);
+    AddSoftkeyActionListener(SOFTKEY_1, *this);
+    AddTouchEventListener(*this);
+    AddOrientationEventListener(*this);
+    if (!InitializeControl()) {
+        return E_FAILURE;
+    }
+    m_clientArea = GetClientAreaBounds();
+    return TakeCanvas() ? E_SUCCESS : E_FAILURE;
+}
+
+bool MapForm::TakeCanvas()
+{
+    m_pCanvas.reset(GetCanvasN(m_clientArea.x, m_clientArea.y, m_clientArea.width, m_clientArea.height));
+    if (m_pCanvas == nullptr) {
+        AppLogException("Getting Canvas for %s failed.", m_className);
+        return false;
+    }
+    return true;
+}
+
+result MapForm::OnTerminating()
+{
+    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
+    RemoveTouchEventListener(*this);
+    RemoveOrientationEventListener(*this);
+    m_pCanvas.reset();
+    return E_SUCCESS;
+}
+
+void MapForm::OnOrientationChanged(const Control&, OrientationStatus)
+{
+    Osp::Locations::Services::IMaps* pMap = GetMap();
+    if (pMap == nullptr) {
+        return;
+    }
+    m_clientArea = GetClientAreaBounds();
+    pMap->SetViewSize(m_clientArea.width, m_clientArea.height, true);
+    TakeCanvas();
+    RequestRedraw(true);
+}
+
+// Panning and zooming the map by touch are not built yet.
+void MapForm::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&)
+{
+    m_lastTouchMovedPosition = currentPosition;
+}
+
+void MapForm::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
+
+void MapForm::OnTouchReleased(const Control&, const Point&, const TouchEventInfo&) {}
+
+void MapForm::OnTouchMoved(const Control&, const Point&, const TouchEventInfo&) {}
+
+void MapForm::OnTouchDoublePressed(const Control&, const Point&, const TouchEventInfo&) {}
+
+void MapForm::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) {}
+
+void MapForm::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
+
+}  // namespace Tavro

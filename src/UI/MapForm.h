@@ -1,0 +1,91 @@
+#pragma once
+// What the store map and the route map share: a form whose client area is
+// one of the service's map views, painted into a canvas the form holds,
+// which follows the device's turns; softkey 1 is the back key.
+//
+// Built here: construction, initialisation (listeners, back key, client
+// area, canvas) and the turns. Not built yet: painting (the subclasses'
+// OnDraw) and panning and zooming by touch; the service has no map views to
+// work on yet (see QEXService::GetIMapsLocate and GetIMapsRoute).
+
+#include <memory>
+
+#include "vuna/graphics/Canvas.h"
+#include "vuna/graphics/Geometry.h"
+#include "vuna/ui/IActionEventListener.h"
+#include "vuna/ui/IOrientationEventListener.h"
+#include "vuna/ui/ITouchEventListener.h"
+#include "vuna/ui/controls/Form.h"
+
+namespace Osp { namespace Locations { namespace Services {
+class IMaps;
+}}}  // namespace Osp::Locations::Services
+
+namespace Tavro {
+
+class QEXService;
+
+class MapForm : public Osp::Ui::Controls::Form,
+                public virtual Osp::Ui::IActionEventListener,
+                public virtual Osp::Ui::IOrientationEventListener,
+                public virtual Osp::Ui::ITouchEventListener {
+public:
+    ~MapForm() override;
+
+    // Builds the form from its resource and takes the service; false (logged)
+    // when either is missing.
+    bool ConstructForm();
+    // Success exactly when the form got a canvas for its client area.
+    result OnInitializing() override;
+    // Releases the canvas.
+    result OnTerminating() override;
+
+    // With the form's map view: takes the new client area, sizes the map to
+    // it and takes a new canvas. Without one nothing changes.
+    void OnOrientationChanged(const Osp::Ui::Control& source, Osp::Ui::OrientationStatus orientationStatus) override;
+
+    void OnTouchPressed(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                        const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchLongPressed(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                            const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchReleased(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                         const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchMoved(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                      const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchDoublePressed(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                              const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchFocusIn(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                        const Osp::Ui::TouchEventInfo& touchInfo) override;
+    void OnTouchFocusOut(const Osp::Ui::Control& source, const Osp::Graphics::Point& currentPosition,
+                         const Osp::Ui::TouchEventInfo& touchInfo) override;
+
+    // The client area; the service takes its size as the visible map area.
+    Osp::Graphics::Rectangle m_clientArea;
+    // The map's zoom level as last set (by the form or, fitting the map, by
+    // the service).
+    int m_ZoomValue = 16;
+
+protected:
+    static const int BACK_BUTTON = 100;  // softkey 1
+
+    // className names the form in its log messages; resourceId is its UI
+    // resource.
+    MapForm(const char* className, const wchar_t* resourceId);
+    // The steps the subclass adds to initialisation.
+    virtual bool InitializeControl() { return true; }
+    // The service's map view the form shows; null while there is none.
+    virtual Osp::Locations::Services::IMaps* GetMap() const = 0;
+
+    QEXService* m_pQEXService = nullptr;  // the singleton; observed
+
+private:
+    // A canvas on the client area, replacing the one held.
+    bool TakeCanvas();
+
+    const char* const m_className;
+    const wchar_t* const m_resourceId;
+    std::unique_ptr<Osp::Graphics::Canvas> m_pCanvas;  // over the client area; null until initialised
+    Osp::Graphics::Point m_lastTouchMovedPosition;     // the previous touch of a drag
+};
+
+}  // namespace Tavro

@@ -1,0 +1,258 @@
+#include "UI/PromoPageForm.h"
+
+#include "QEXRequest.h"
+#include "QEXResponse.h"
+#include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
+#include "UI/ScrollPanelLayout.h"
+#include "vuna/base/Log.h"
+#include "vuna/base/StringUtil.h"
+#include "vuna/ui/controls/Button.h"
+#include "vuna/ui/controls/Label.h"
+#include "vuna/ui/controls/ScrollPanel.h"
+
+using namespace Osp::Base;
+using namespace Osp::Ui;
+using namespace Osp::Ui::Controls;
+
+namespace Tavro {
+
+namespace {
+
+// Side of the square landing picture.
+const int IMAGE_SIZE_HIGH_RES = 216;
+const int IMAGE_SIZE_LOW_RES = 120;
+
+String ToPlatformString(const std::string& utf8)
+{
+    String text;
+    Utility::StringUtil::Utf8ToString(utf8, text);
+    return text;
+}
+
+}  // namespace
+
+PromoPageForm::PromoPageForm() = default;
+
+PromoPageForm::~PromoPageForm() = default;
+
+bool PromoPageForm::ConstructForm()
+{
+    return ConstructLibraryForm(*this, L"IDF_PROMO_PAGE_FORM", "PromoPageForm", m_pQEXService);
+}
+
+result PromoPageForm::OnInitializing()
+{
+    return InitializeControl() ? E_SUCCESS : E_FAILURE;
+}
+
+bool PromoPageForm::InitializeControl()
+{
+    SetSoftkeyActionId(SOFTKEY_1, LANDING_PAGE_BACK_BUTTON);
+    AddSoftkeyActionListener(SOFTKEY_1, *this);
+
+    m_pScrollPanel = dynamic_cast<ScrollPanel*>(GetControl(L"IDF_SCROLLPANEL", false));
+    if (m_pScrollPanel == nullptr) {
+        AppLogException("IDF_PROMO_PAGE_FORM has no scroll panel IDF_SCROLLPANEL.");
+        return false;
+    }
+    Label** const labels[] = {&m_pAdNameLabel, &m_pAdImageLabel, &m_pAdDetailsLabel};
+    for (int index = 0; index < 3; ++index) {
+        *labels[index] = dynamic_cast<Label*>(m_pScrollPanel->GetControl(index));
+        if (*labels[index] == nullptr) {
+            AppLogException("IDF_SCROLLPANEL of IDF_PROMO_PAGE_FORM has no label at %d.", index);
+            return false;
+        }
+    }
+    struct ButtonSlot {
+        Button** field;
+        int actionId;
+    };
+    const ButtonSlot buttons[] = {
+        {&m_pButtonCall, LANDING_PAGE_CALL_BUTTON},     {&m_pButtonWebSite, LANDING_PAGE_URL_BUTTON},
+        {&m_pButtonLocate, LANDING_PAGE_LOCATE_BUTTON}, {&m_pButtonRoute, LANDING_PAGE_ROUTE_BUTTON},
+        {&m_pButtonCoupon, LANDING_PAGE_COUPON_BUTTON},
+    };
+    int index = 3;
+    for (const ButtonSlot& slot : buttons) {
+        *slot.field = dynamic_cast<Button*>(m_pScrollPanel->GetControl(index));
+        if (*slot.field == nullptr) {
+            AppLogException("IDF_SCROLLPANEL of IDF_PROMO_PAGE_FORM has no button at %d.", index);
+            return false;
+        }
+        (*slot.field)->SetActionId(slot.actionId);
+        (*slot.field)->SetEnabled(false);
+        (*slot.field)->AddActionEventListener(*this);
+        ++index;
+    }
+
+    SetAdSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
+    AddOrientationEventListener(*this);
+    return true;
+}
+
+result PromoPageForm::OnTerminating()
+{
+    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
+    for (Button* pButton : {m_pButtonCall, m_pButtonWebSite, m_pButtonLocate, m_pButtonRoute, m_pButtonCoupon}) {
+        if (pButton != nullptr) {
+            pButton->RemoveActionEventListener(*this);
+        }
+    }
+    RemoveOrientationEventListener(*this);
+    return E_SUCCESS;
+}
+
+void PromoPageForm::SetAdSize()
+{
+    if (m_pAdImageLabel == nullptr || m_pQEXService == nullptr) {
+        return;
+    }
+    const int side = m_pQEXService->m_bIsHighResolution ? IMAGE_SIZE_HIGH_RES : IMAGE_SIZE_LOW_RES;
+    m_pAdImageLabel->SetSize(side, side);
+}
+
+void PromoPageForm::ResetButtons()
+{
+    for (Button* pButton : {m_pButtonWebSite, m_pButtonCall, m_pButtonRoute, m_pButtonLocate, m_pButtonCoupon}) {
+        pButton->SetEnabled(false);
+    }
+}
+
+bool PromoPageForm::Offers(EUserActionType action) const
+{
+    const QEXEndUserCheckinResponse* pAd = m_pQEXService->GetEUCheckinResponse();
+    return pAd != nullptr && pAd->m_clickActionResponseTypes.find(enUserActionType[action - 1]) != std::string::npos;
+}
+
+void PromoPageForm::RefreshButtons()
+{
+    QEXEndUserCheckinResponse* pAd = m_pQEXService != nullptr ? m_pQEXService->GetEUCheckinResponse() : nullptr;
+    if (pAd == nullptr || m_pButtonCoupon == nullptr) {
+        return;  // no ad, or a form whose controls were not all found
+    }
+    QEXEndUserCheckinResponse& ad = *pAd;
+    if (ad.m_bIsLandingPageDrawn) {
+        // Filled for this ad already: buttons and texts stay as they are.
+        if (ad.m_pLandingPageBmp != nullptr) {
+            SetAdSize();
+            m_pAdImageLabel->SetBackgroundBitmap(*ad.m_pLandingPageBmp);
+            m_pAdImageLabel->RequestRedraw(true);
+        }
+        return;
+    }
+
+    ResetButtons();
+    ad.m_bIsLandingPageDrawn = true;
+    SetAdSize();
+    if (ad.m_pLandingPageBmp != nullptr) {
+        m_pAdImageLabel->SetBackgroundBitmap(*ad.m_pLandingPageBmp);
+    }
+    m_pAdImageLabel->RequestRedraw(true);
+
+    m_pButtonWebSite->SetEnabled(Offers(WEBURL) || Offers(WAPURL));
+    m_pButtonCall->SetEnabled(Offers(PHONECALL));
+    m_pButtonRoute->SetEnabled(Offers(ROUTE));
+    m_pButtonLocate->SetEnabled(Offers(MAP));
+    m_pButtonCoupon->SetEnabled(Offers(COUPONCODE));
+
+    m_pAdNameLabel->SetText(ToPlatformString(ad.m_advertiserName));
+    m_pAdDetailsLabel->SetText(ToPlatformString(ad.GetAdDetails()));
+
+    RequestRedraw(true);
+    Draw();
+    Show();
+}
+
+void PromoPageForm::ReportAction(EUserActionType action, const std::string& storeFrontId)
+{
+    const QEXEndUserCheckinResponse* pAd = m_pQEXService->GetEUCheckinResponse();
+    const QEXEndUserCheckinRequest* pRequest = m_pQEXService->GetEUCheckinRequest();
+    if (pAd == nullptr || pRequest == nullptr) {
+        return;
+    }
+    m_pQEXService->SendEndUserActionResponse(pAd->m_latitude, pAd->m_longitude, action, pAd->m_campaignId, storeFrontId,
+                                             pRequest->m_reqLatitude, pRequest->m_reqLongitude);
+}
+
+void PromoPageForm::OnActionPerformed(const Control&, int actionId)
+{
+    if (actionId < LANDING_PAGE_BACK_BUTTON || actionId > LANDING_PAGE_COUPON_BUTTON || m_pQEXService == nullptr) {
+        return;
+    }
+    QEXEndUserCheckinResponse* pAd = m_pQEXService->GetEUCheckinResponse();
+    if (pAd == nullptr) {
+        return;
+    }
+    // Every step below may end in a hand-off to another application, and
+    // whoever watches those may release the service.
+    const QEXService::AliveCheck alive(*m_pQEXService);
+    switch (actionId) {
+    case LANDING_PAGE_BACK_BUTTON:
+        m_pQEXService->SwitchView(QEXService::APPLICATION_MODE);
+        if (!alive.IsAlive()) {
+            return;
+        }
+        pAd->m_bIsLandingPageDrawn = false;
+        // Takes this form off the frame too; it is deleted once this event is over.
+        m_pQEXService->RemoveUIForm();
+        break;
+    case LANDING_PAGE_CALL_BUTTON:
+        m_pQEXService->MakeVoiceCall();
+        if (alive.IsAlive() && Offers(PHONECALL)) {
+            ReportAction(PHONECALL, pAd->m_storeFrontId);
+        }
+        break;
+    case LANDING_PAGE_ROUTE_BUTTON:
+        if (Offers(ROUTE)) {
+            ReportAction(ROUTE, pAd->m_storeFrontId);
+        }
+        if (alive.IsAlive()) {
+            m_pQEXService->SwitchView(QEXService::ROUTE_MODE);
+        }
+        break;
+    case LANDING_PAGE_LOCATE_BUTTON:
+        if (Offers(MAP)) {
+            ReportAction(MAP, pAd->m_storeFrontId);
+        }
+        if (alive.IsAlive()) {
+            m_pQEXService->SwitchView(QEXService::LOCATE_MODE);
+        }
+        break;
+    case LANDING_PAGE_URL_BUTTON:
+        if (pAd->m_bIsUsingWAPUrl && Offers(WAPURL)) {
+            ReportAction(WAPURL, "0");
+        } else if (Offers(WEBURL)) {
+            ReportAction(WEBURL, "0");
+        }
+        if (alive.IsAlive()) {
+            m_pQEXService->SwitchView(QEXService::WEBVIEWER_MODE);
+        }
+        break;
+    case LANDING_PAGE_COUPON_BUTTON:
+        if (Offers(COUPONCODE)) {
+            ReportAction(COUPONCODE, "0");
+        }
+        if (alive.IsAlive()) {
+            m_pQEXService->SwitchView(QEXService::COUPON_MODE);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PromoPageForm::OnOrientationChanged(const Control&, OrientationStatus)
+{
+    if (m_pAdImageLabel == nullptr) {
+        return;
+    }
+    SetAdSize();
+    FitScrollPanelToClientArea(*this, *m_pScrollPanel);
+    m_pAdImageLabel->RequestRedraw(true);
+    Draw();
+    Show();
+}
+
+}  // namespace Tavro

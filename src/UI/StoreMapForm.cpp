@@ -1,0 +1,23 @@
+#include "UI/StoreMapForm.h"
+
+#include "QEXService.h"
+
+namespace Tavro {
+
+StoreMapForm::StoreMapForm() : MapForm("StoreMapForm", L"IDF_STORE_MAP_FORM") {}
+
+StoreMapForm::~StoreMapForm() = default;
+
+Osp::Locations::Services::IMaps* StoreMapForm::GetMap() const
+{
+    return m_pQEXService != nullptr ? m_pQEXService->GetIMapsLocate() : nullptr;
+}
+
+void StoreMapForm::OnActionPerformed(const Osp::Ui::Control&, int actionId)
+{
+    if (actionId == LOCATE_PAGE_BACK_BUTTON) {
+        m_pQEXService->SwitchView(QEXService::LANDINGPAGE_MODE);
+    }
+}
+
+}  // namespace Tavro

@@ -1,0 +1,107 @@
+#include "UI/TurnListForm.h"
+
+#include "QEXService.h"
+#include "UI/LibraryFormConstruction.h"
+#include "vuna/base/Log.h"
+#include "vuna/graphics/Color.h"
+#include "vuna/ui/controls/Label.h"
+#include "vuna/ui/controls/ScrollPanel.h"
+
+using namespace Osp::Graphics;
+using namespace Osp::Ui;
+using namespace Osp::Ui::Controls;
+
+namespace Tavro {
+
+namespace {
+
+// Shared by every instance: the last one initialised sets them for its screen.
+int INSTRUCT_STRING_START_Y = 140;
+int INSTRUCT_STRING_CHAR_LINE = 45;
+
+// The text layout and the labels' text sizes of one screen profile.
+struct TurnListLayout {
+    int startY;
+    int charsPerLine;
+    int nameTextSize;
+    int maneuverTextSize;
+};
+
+const TurnListLayout LAYOUT_HIGH_RES = {140, 45, 30, 21};
+const TurnListLayout LAYOUT_LOW_RES = {70, 22, 17, 12};
+
+void Style(Label& label, int textSize)
+{
+    label.SetTextConfig(textSize, LABEL_TEXT_STYLE_NORMAL);
+    label.SetBackgroundColor(Color::COLOR_BLACK);
+    label.SetTextColor(Color::COLOR_GREY);
+}
+
+}  // namespace
+
+TurnListForm::TurnListForm() = default;
+
+TurnListForm::~TurnListForm() = default;
+
+int TurnListForm::GetInstructionStartY()
+{
+    return INSTRUCT_STRING_START_Y;
+}
+
+int TurnListForm::GetInstructionCharsPerLine()
+{
+    return INSTRUCT_STRING_CHAR_LINE;
+}
+
+bool TurnListForm::ConstructForm()
+{
+    return ConstructLibraryForm(*this, L"IDF_ROUTE_TURN_LIST_FORM", "TurnListForm", m_pQEXService);
+}
+
+result TurnListForm::OnInitializing()
+{
+    return InitializeControl() ? E_SUCCESS : E_FAILURE;
+}
+
+bool TurnListForm::InitializeControl()
+{
+    SetSoftkeyActionId(SOFTKEY_1, MANEUVERS_PAGE_BACK_BUTTON);
+    AddSoftkeyActionListener(SOFTKEY_1, *this);
+
+    m_pScrollPanel = dynamic_cast<ScrollPanel*>(GetControl(L"IDF_SCROLLPANEL", false));
+    if (m_pScrollPanel == nullptr) {
+        AppLogException("IDF_ROUTE_TURN_LIST_FORM has no scroll panel IDF_SCROLLPANEL.");
+        return false;
+    }
+    m_pNameLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(0));
+    if (m_pNameLabel == nullptr) {
+        AppLogException("IDF_SCROLLPANEL of IDF_ROUTE_TURN_LIST_FORM has no label at 0.");
+        return false;
+    }
+    m_pManeuverLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(1));
+    if (m_pManeuverLabel == nullptr) {
+        AppLogException("IDF_SCROLLPANEL of IDF_ROUTE_TURN_LIST_FORM has no label at 1.");
+        return false;
+    }
+    const TurnListLayout& layout = m_pQEXService->m_bIsHighResolution ? LAYOUT_HIGH_RES : LAYOUT_LOW_RES;
+    INSTRUCT_STRING_START_Y = layout.startY;
+    INSTRUCT_STRING_CHAR_LINE = layout.charsPerLine;
+    Style(*m_pNameLabel, layout.nameTextSize);
+    Style(*m_pManeuverLabel, layout.maneuverTextSize);
+    return true;
+}
+
+result TurnListForm::OnTerminating()
+{
+    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
+    return E_SUCCESS;
+}
+
+void TurnListForm::OnActionPerformed(const Control&, int actionId)
+{
+    if (actionId == MANEUVERS_PAGE_BACK_BUTTON) {
+        m_pQEXService->SwitchView(QEXService::ROUTE_MODE);
+    }
+}
+
+}  // namespace Tavro

@@ -1,0 +1,137 @@
+// The construction of the store map, route map and maneuver list forms:
+// what they take at initialisation, their keys, and the option menu.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LibraryScreensFixture.h"
+#include "vuna/ui/Window.h"
+#include "vuna/ui/controls/OptionMenu.h"
+
+namespace {
+
+using namespace TavroTest;
+using Osp::Ui::Controls::Label;
+using Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
+using Osp::Ui::Controls::SCREEN_PROFILE_LOW;
+using Osp::Ui::Controls::SOFTKEY_1;
+
+class MapFormsTest : public LibraryScreensTest {
+protected:
+    void Show(const wchar_t* resourceId) { ASSERT_EQ(E_SUCCESS, Frame()->SetCurrentForm(*Screen(resourceId))); }
+    Osp::Ui::Controls::OptionMenu* ShownMenu() const
+    {
+        return Frame()->GetWindowCount() == 1 ? dynamic_cast<Osp::Ui::Controls::OptionMenu*>(Frame()->GetWindow(0))
+                                              : nullptr;
+    }
+};
+
+// Both map forms take the client area, start at zoom 16 and bind softkey 1
+// to their back action; the route map also has its option key.
+TEST_F(MapFormsTest, MapFormsTakeTheClientAreaAndTheirKeys)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    Tavro::StoreMapForm& store = *Screen<Tavro::StoreMapForm>(L"IDF_STORE_MAP_FORM");
+    EXPECT_EQ(Box(store.GetClientAreaBounds()), Box(store.m_clientArea));
+    EXPECT_EQ("(0, 60, 480, 660)", Box(store.m_clientArea));
+    EXPECT_EQ(16, store.m_ZoomValue);
+    EXPECT_EQ(100, store.GetSoftkeyActionId(SOFTKEY_1));
+
+    Tavro::RouteMapForm& route = *Screen<Tavro::RouteMapForm>(L"IDF_ROUTE_MAP_FORM");
+    EXPECT_EQ("(0, 60, 480, 660)", Box(route.m_clientArea));
+    EXPECT_EQ(16, route.m_ZoomValue);
+    EXPECT_EQ(100, route.GetSoftkeyActionId(SOFTKEY_1));
+    EXPECT_TRUE(route.HasOptionkey());
+    EXPECT_EQ(102, route.GetOptionkeyActionId());
+
+    // Without the service's map views a turn changes nothing on either.
+    Frame()->SetOrientation(Osp::Ui::ORIENTATION_LANDSCAPE);
+    EXPECT_EQ("(0, 60, 480, 660)", Box(store.m_clientArea));
+    EXPECT_EQ("(0, 60, 480, 660)", Box(route.m_clientArea));
+}
+
+TEST_F(MapFormsTest, StoreMapBackReturnsToTheLandingPage)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    Show(L"IDF_STORE_MAP_FORM");
+    Tavro::StoreMapForm& store = *Screen<Tavro::StoreMapForm>(L"IDF_STORE_MAP_FORM");
+    store.OnActionPerformed(store, 101);
+    EXPECT_EQ("IDF_STORE_MAP_FORM", CurrentFormName());
+    Frame()->PressSoftkey(SOFTKEY_1);
+    EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+}
+
+// The option key opens a menu with "Show Maneuvers" (one menu however often
+// it is asked for), which leads to the maneuver list; Back closes the menu
+// and returns to the landing page.
+TEST_F(MapFormsTest, RouteMapOptionMenuAndBack)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    Show(L"IDF_ROUTE_MAP_FORM");
+    Tavro::RouteMapForm& route = *Screen<Tavro::RouteMapForm>(L"IDF_ROUTE_MAP_FORM");
+    Frame()->PressOptionkey();
+    route.OnActionPerformed(route, 102);
+    ASSERT_NE(nullptr, ShownMenu());
+    ASSERT_EQ(1, ShownMenu()->GetItemCount());
+    EXPECT_EQ("Show Maneuvers", Utf8(ShownMenu()->GetItemText(0)));
+
+    Frame()->Tap(Centre(*ShownMenu()->GetControl(0)));
+    EXPECT_EQ("IDF_ROUTE_TURN_LIST_FORM", CurrentFormName());
+    EXPECT_EQ(0, Frame()->GetWindowCount());
+
+    Show(L"IDF_ROUTE_MAP_FORM");
+    Frame()->PressOptionkey();
+    ASSERT_NE(nullptr, ShownMenu());
+    Frame()->PressSoftkey(SOFTKEY_1);
+    EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+    EXPECT_EQ(0, Frame()->GetWindowCount());
+}
+
+// The maneuver list's back key asks for the route view, which needs the
+// service's route map: without it the list stays.
+TEST_F(MapFormsTest, TurnListBackAsksForTheRoute)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    Show(L"IDF_ROUTE_TURN_LIST_FORM");
+    EXPECT_EQ(100, Screen(L"IDF_ROUTE_TURN_LIST_FORM")->GetSoftkeyActionId(SOFTKEY_1));
+    Frame()->PressSoftkey(SOFTKEY_1);
+    EXPECT_EQ("IDF_ROUTE_TURN_LIST_FORM", CurrentFormName());
+}
+
+// The maneuver list's labels and text measures follow the screen profile.
+TEST_F(MapFormsTest, TurnListStylesItsLabelsForTheScreen)
+{
+    struct Case {
+        Osp::Ui::Controls::ScreenProfile profile;
+        int startY;
+        int charsPerLine;
+        int nameTextSize;
+        int maneuverTextSize;
+    };
+    for (const Case& c : {Case{SCREEN_PROFILE_LOW, 70, 22, 17, 12}, Case{SCREEN_PROFILE_HIGH, 140, 45, 30, 21}}) {
+        SCOPED_TRACE(ProfileFolder(c.profile));
+        EndDevice();
+        ShowRichAd(c.profile);
+        OpenLandingPage();
+        EXPECT_EQ(c.startY, Tavro::TurnListForm::GetInstructionStartY());
+        EXPECT_EQ(c.charsPerLine, Tavro::TurnListForm::GetInstructionCharsPerLine());
+        const Label* pName = PanelChild<Label>(L"IDF_ROUTE_TURN_LIST_FORM", 0);
+        const Label* pManeuvers = PanelChild<Label>(L"IDF_ROUTE_TURN_LIST_FORM", 1);
+        ASSERT_NE(nullptr, pName);
+        ASSERT_NE(nullptr, pManeuvers);
+        EXPECT_EQ(c.nameTextSize, pName->GetTextSize());
+        EXPECT_EQ(c.maneuverTextSize, pManeuvers->GetTextSize());
+        for (const Label* pLabel : {pName, pManeuvers}) {
+            EXPECT_EQ(Osp::Ui::Controls::LABEL_TEXT_STYLE_NORMAL, pLabel->GetTextStyle());
+            EXPECT_EQ(Osp::Graphics::Color::COLOR_BLACK, pLabel->GetBackgroundColor());
+            EXPECT_EQ(Osp::Graphics::Color::COLOR_GREY, pLabel->GetTextColor());
+        }
+    }
+}
+
+}  // namespace
