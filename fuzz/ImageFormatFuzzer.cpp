@@ -7,15 +7,24 @@
 // recognising it does, also from a buffer whose position is not 0; declaring
 // another format is refused; a picture has sides in 1..MAX_SIDE; its RGB565
 // decoding is its ARGB8888 decoding converted; a refusal gives one of the
-// documented results. A second reading of the same bytes by stb_image must
-// agree pixel for pixel wherever both decode (for JPEG, GIF and BMP, stb_image
-// is the decoder underneath, so it must decode whatever the platform does).
-// A BMP picture never has more pixels than its file has bits.
+// documented results. A BMP picture never has more pixels than its file has
+// bits. Second readings of the same bytes must agree pixel for pixel: for
+// PNG, libspng's and libpng's own readings, wherever they decode; for JPEG,
+// GIF and BMP, stb_image's, which is the decoder underneath and so must
+// decode whatever the platform does.
+#if defined(FUZZ_IMAGE_FORMAT_PNG)
+#include <png.h>
+#include <spng.h>
+
+#include <csetjmp>
+#else
 #include <stb_image.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,25 +47,21 @@ const ImageFormat FORMAT = Osp::Media::IMG_FORMAT_PNG;
 const ImageFormat OTHER_FORMAT = Osp::Media::IMG_FORMAT_JPG;
 const std::vector<std::string> SIGNATURES = {std::string("\x89PNG", 4)};
 const std::string STAMP("\x89PNG\r\n\x1a\n", 8);
-const bool STB_DECODES_FOR_PLATFORM = false;
 #elif defined(FUZZ_IMAGE_FORMAT_JPEG)
 const ImageFormat FORMAT = Osp::Media::IMG_FORMAT_JPG;
 const ImageFormat OTHER_FORMAT = Osp::Media::IMG_FORMAT_PNG;
 const std::vector<std::string> SIGNATURES = {std::string("\xFF\xD8\xFF", 3)};
 const std::string STAMP = SIGNATURES[0];
-const bool STB_DECODES_FOR_PLATFORM = true;
 #elif defined(FUZZ_IMAGE_FORMAT_GIF)
 const ImageFormat FORMAT = Osp::Media::IMG_FORMAT_GIF;
 const ImageFormat OTHER_FORMAT = Osp::Media::IMG_FORMAT_BMP;
 const std::vector<std::string> SIGNATURES = {"GIF87a", "GIF89a"};
 const std::string STAMP = "GIF89a";
-const bool STB_DECODES_FOR_PLATFORM = true;
 #elif defined(FUZZ_IMAGE_FORMAT_BMP)
 const ImageFormat FORMAT = Osp::Media::IMG_FORMAT_BMP;
 const ImageFormat OTHER_FORMAT = Osp::Media::IMG_FORMAT_GIF;
 const std::vector<std::string> SIGNATURES = {"BM"};
 const std::string STAMP = "BM";
-const bool STB_DECODES_FOR_PLATFORM = true;
 #else
 #error "Build with one of FUZZ_IMAGE_FORMAT_PNG, _JPEG, _GIF or _BMP"
 #endif
@@ -113,26 +118,166 @@ bool SamePicture(const Decoded& a, const Decoded& b)
             a.bitmap->ToArgb() == b.bitmap->ToArgb());
 }
 
+// A second reader's picture: straight 0xAARRGGBB values, row by row.
+struct Reading {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+std::uint32_t FromRgba(const unsigned char* p)
+{
+    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+void FromRgbaBytes(const std::vector<unsigned char>& rgba, Reading& reading)
+{
+    reading.argb.resize(rgba.size() / 4);
+    for (std::size_t i = 0; i < reading.argb.size(); ++i) {
+        reading.argb[i] = FromRgba(&rgba[4 * i]);
+    }
+}
+
+#if defined(FUZZ_IMAGE_FORMAT_PNG)
+
+struct SpngFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+// libspng: 8-bit RGBA, transparency applied, no gamma.
+bool ReadWithSpng(const std::string& bytes, Reading& reading)
+{
+    std::unique_ptr<spng_ctx, SpngFree> context(spng_ctx_new(0));
+    spng_ihdr header;
+    std::size_t size = 0;
+    if (!context || spng_set_image_limits(context.get(), Bitmap::MAX_SIDE, Bitmap::MAX_SIDE) != 0 ||
+        spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) != 0 ||
+        spng_get_ihdr(context.get(), &header) != 0 ||
+        spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size) != 0) {
+        return false;
+    }
+    std::vector<unsigned char> rgba(size);
+    if (spng_decode_image(context.get(), rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
+        return false;
+    }
+    reading.width = static_cast<int>(header.width);
+    reading.height = static_cast<int>(header.height);
+    FromRgbaBytes(rgba, reading);
+    return true;
+}
+
+// libpng reads from memory; running out of bytes is an error.
+struct PngSource {
+    const std::string* bytes;
+    std::size_t position;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count)
+{
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes->size() - source->position) {
+        png_error(png, "read past the end");
+    }
+    std::memcpy(out, source->bytes->data() + source->position, count);
+    source->position += count;
+}
+
+void OnPngError(png_structp png, png_const_charp)
+{
+    longjmp(png_jmpbuf(png), 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The two steps around libpng's long jumps hold no C++ objects, so that a
+// jump out of them skips no destructor.
+bool ReadPngHeader(png_structp png, png_infop info, PngSource* source, png_uint_32* width, png_uint_32* height)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_read_fn(png, source, ReadPngBytes);
+    png_set_user_limits(png, Bitmap::MAX_SIDE, Bitmap::MAX_SIDE);
+    png_read_info(png, info);
+    // 8-bit RGBA: palettes and low depths expanded, transparency as alpha,
+    // 16 bits cut to their high byte, grey made RGB, opaque alpha added.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return png_get_rowbytes(png, info) == std::size_t(*width) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_read_image(png, rows);
+    return true;
+}
+
+// libpng: the same reading through its own transformations.
+bool ReadWithLibpng(const std::string& bytes, Reading& reading)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    PngSource source{&bytes, 0};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool read = info != nullptr && ReadPngHeader(png, info, &source, &width, &height);
+    std::vector<unsigned char> rgba;
+    std::vector<png_bytep> rows;
+    if (read) {
+        rgba.resize(std::size_t(width) * height * 4);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            rows.push_back(rgba.data() + std::size_t(y) * width * 4);
+        }
+        read = ReadPngRows(png, rows.data());
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!read) {
+        return false;
+    }
+    reading.width = static_cast<int>(width);
+    reading.height = static_cast<int>(height);
+    FromRgbaBytes(rgba, reading);
+    return true;
+}
+
+#else
+
 struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-// stb_image's own reading of the bytes, as 0xAARRGGBB values.
-bool ReadWithStb(const std::string& bytes, int& width, int& height, std::vector<std::uint32_t>& argb)
+bool ReadWithStb(const std::string& bytes, Reading& reading)
 {
     int channels = 0;
-    std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(
-        reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
+    std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                                 static_cast<int>(bytes.size()), &reading.width,
+                                                                 &reading.height, &channels, 4));
     if (!rgba) {
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    argb.resize(count);
-    const stbi_uc* p = rgba.get();
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-        argb[i] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-    }
+    const std::size_t count = static_cast<std::size_t>(reading.width) * static_cast<std::size_t>(reading.height);
+    FromRgbaBytes(std::vector<unsigned char>(rgba.get(), rgba.get() + 4 * count), reading);
     return true;
+}
+
+#endif
+
+void CheckReading(const Reading& reading, const Bitmap& picture, const char* reader)
+{
+    if (reading.width != picture.GetWidth() || reading.height != picture.GetHeight() ||
+        reading.argb != picture.ToArgb()) {
+        std::fprintf(stderr, "second reading by %s: %dx%d\n", reader, reading.width, reading.height);
+        Require(false, "a second reading of the picture has another size or other pixels");
+    }
 }
 
 void CheckPicture(const std::string& bytes, const Bitmap& picture)
@@ -157,15 +302,20 @@ void CheckPicture(const std::string& bytes, const Bitmap& picture)
     Require(small.bitmap->GetSize() == picture.GetSize() && small.bitmap->ToArgb() == converted.ToArgb(),
             "the RGB565 decoding is not the ARGB8888 decoding converted");
 
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> argb;
-    if (!ReadWithStb(bytes, width, height, argb)) {
-        Require(!STB_DECODES_FOR_PLATFORM, "the platform decoded a picture its decoder refuses");
-        return;
+#if defined(FUZZ_IMAGE_FORMAT_PNG)
+    Reading spng;
+    if (ReadWithSpng(bytes, spng)) {
+        CheckReading(spng, picture, "libspng");
     }
-    Require(width == picture.GetWidth() && height == picture.GetHeight(), "the second reading has another size");
-    Require(argb == picture.ToArgb(), "the second reading has other pixels");
+    Reading libpng;
+    if (ReadWithLibpng(bytes, libpng)) {
+        CheckReading(libpng, picture, "libpng");
+    }
+#else
+    Reading stb;
+    Require(ReadWithStb(bytes, stb), "the platform decoded a picture its decoder refuses");
+    CheckReading(stb, picture, "stb_image");
+#endif
 }
 
 }  // namespace

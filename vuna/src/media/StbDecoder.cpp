@@ -32,10 +32,44 @@ std::uint32_t Le32(const byte* p)
 {
     return Le16(p) | (Le16(p + 2) << 16);
 }
+std::size_t Be16(const byte* p)
+{
+    return (std::size_t(p[0]) << 8) | p[1];
+}
+
+// The palette entries stb_image reads for a BMP of at most 8 bits a pixel:
+// as many as fit between the headers and the pixel offset, counted its way.
+// Zero or less when there is no room for one.
+long long StbPaletteSize(std::uint32_t pixelOffset, std::uint32_t headerSize)
+{
+    const long long room = static_cast<long long>(pixelOffset) - 14;
+    return headerSize == 12 ? (room - 24) / 3 : (room - headerSize) / 4;
+}
+
+// stb_image colours each index from a palette array it fills only up to the
+// palette's size, so an index past it would take stale memory as a colour.
+// Rows run bottom-up or top-down; either way every stored pixel is checked.
+bool IndicesWithinPalette(const byte* pixels, long long width, long long height, std::uint32_t bitsPerPixel,
+                          long long rowBytes, long long paletteSize)
+{
+    const std::uint32_t mask = (1u << bitsPerPixel) - 1;
+    for (long long y = 0; y < height; ++y) {
+        const byte* row = pixels + y * rowBytes;
+        for (long long x = 0; x < width; ++x) {
+            const long long bit = x * bitsPerPixel;
+            const unsigned shift = 8 - bitsPerPixel - static_cast<unsigned>(bit % 8);
+            if (static_cast<long long>((row[bit / 8] >> shift) & mask) >= paletteSize)
+                return false;
+        }
+    }
+    return true;
+}
 
 // stb_image reads past the end of a BMP as zeros and returns a picture, so a
-// cut pixel array is caught here. Only the layouts stb decodes (uncompressed
-// and bit-field pixels) have a length that follows from the header.
+// cut pixel array is caught here. stb_image decodes only uncompressed and
+// bit-field pixels (it misreads a compression field with the top bit set as
+// uncompressed), so every other layout is refused here, and the length of
+// the pixels follows from the header.
 result CheckBmp(const byte* data, std::size_t length)
 {
     if (length < 26)
@@ -64,14 +98,69 @@ result CheckBmp(const byte* data, std::size_t length)
     if (width < 1 || height < 1)
         return E_INVALID_DATA;
 
-    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    const bool uncompressed = compression == 0 || compression == 3;
     const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
                             bitsPerPixel == 24 || bitsPerPixel == 32;
-    if (uncompressed && knownDepth) {
-        const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        if (static_cast<long long>(pixelOffset) + rowBytes * height > static_cast<long long>(length)) {
+    if (!uncompressed || !knownDepth)
+        return E_INVALID_DATA;
+    const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    if (static_cast<long long>(pixelOffset) + rowBytes * height > static_cast<long long>(length))
+        return E_INVALID_DATA;
+    if (bitsPerPixel <= 8) {
+        const long long paletteSize = StbPaletteSize(pixelOffset, headerSize);
+        if (paletteSize < 1 || paletteSize > 256 ||
+            !IndicesWithinPalette(data + pixelOffset, width, height, bitsPerPixel, rowBytes, paletteSize)) {
             return E_INVALID_DATA;
         }
+    }
+    return E_SUCCESS;
+}
+
+// stb_image builds a Huffman table from the code counts of a DHT segment
+// before it checks that they fit the table's 256 entries, so more codes
+// would be written past them. JPEG allows at most 256 codes a table; every
+// DHT segment stb_image could meet (before the end-of-image marker, outside
+// other segments) is checked here.
+result CheckJpeg(const byte* data, std::size_t length)
+{
+    std::size_t position = 2;  // after the start-of-image marker
+    while (position + 1 < length) {
+        if (data[position] != 0xFF) {
+            ++position;  // entropy-coded data
+            continue;
+        }
+        const byte marker = data[position + 1];
+        if (marker == 0xD9)
+            return E_SUCCESS;  // end of image
+        const bool standalone =
+            marker == 0x00 || marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+        if (standalone) {
+            position += marker == 0xFF ? 1 : 2;  // a fill byte may be followed by the marker
+            continue;
+        }
+        if (position + 4 > length)
+            return E_SUCCESS;  // cut: stb_image refuses it
+        const std::size_t segmentEnd = position + 2 + Be16(data + position + 2);
+        if (marker == 0xC4) {
+            // Read the way stb_image reads it: tables follow one another while
+            // the segment's length says more is left, even past its end, and
+            // bytes past the end of the data count as zeros.
+            const auto at = [data, length](std::size_t index) -> std::size_t {
+                return index < length ? data[index] : 0;
+            };
+            long long left = static_cast<long long>(Be16(data + position + 2)) - 2;
+            std::size_t table = position + 4;
+            while (left > 0 && (at(table) >> 4) <= 1 && (at(table) & 15) <= 3) {
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i)
+                    codes += at(table + i);
+                if (codes > 256)
+                    return E_INVALID_DATA;
+                table += 17 + codes;
+                left -= static_cast<long long>(17 + codes);
+            }
+        }
+        position = segmentEnd;
     }
     return E_SUCCESS;
 }
@@ -138,6 +227,8 @@ result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat form
         checked = CheckBmp(data, length);
     if (format == IMG_FORMAT_GIF)
         checked = CheckGif(data, length);
+    if (format == IMG_FORMAT_JPG)
+        checked = CheckJpeg(data, length);
     if (IsFailed(checked))
         return checked;
 

@@ -139,6 +139,38 @@ void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
         bytes[at + i] = static_cast<byte>(value >> (8 * i));
 }
 
+void PutLe16(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    bytes[at] = static_cast<byte>(value);
+    bytes[at + 1] = static_cast<byte>(value >> 8);
+}
+
+// An 8-bit BMP (bottom-up, rows padded to four bytes) of the given palette
+// colours (0xRRGGBB) and palette indices, row by row from the top.
+Bytes PaletteBmp(int width, int height, const std::vector<std::uint32_t>& palette, const Bytes& indices)
+{
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+    const std::size_t pixelOffset = 14 + 40 + 4 * palette.size();
+    Bytes bmp(pixelOffset + rowBytes * height, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLe32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    PutLe32(bmp, 10, static_cast<std::uint32_t>(pixelOffset));
+    PutLe32(bmp, 14, 40);
+    PutLe32(bmp, 18, static_cast<std::uint32_t>(width));
+    PutLe32(bmp, 22, static_cast<std::uint32_t>(height));
+    PutLe16(bmp, 26, 1);
+    PutLe16(bmp, 28, 8);
+    PutLe32(bmp, 46, static_cast<std::uint32_t>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        PutLe32(bmp, 54 + 4 * i, palette[i]);  // blue, green, red, 0
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bmp[pixelOffset + (height - 1 - y) * rowBytes + x] = indices[y * width + x];
+    }
+    return bmp;
+}
+
 // A PNG whose header declares another size; the header checksum is made to
 // match so that only the size can be objected to.
 Bytes WithPngSize(Bytes png, std::uint32_t width, std::uint32_t height)
@@ -476,6 +508,71 @@ TEST_F(ImageTest, TopDownBmpComesOutUpright)
         }
     }
     ExpectPixels(flipped, *bitmap, 0);
+}
+
+TEST_F(ImageTest, BmpPaletteIndicesMustLieWithinThePalette)
+{
+    const std::vector<std::uint32_t> threeColours = {0xFF0000, 0x00FF00, 0x0000FF};
+    const std::unique_ptr<Bitmap> within = DecodeBytes(PaletteBmp(3, 2, threeColours, {0, 1, 2, 2, 1, 0}));
+    ASSERT_NE(nullptr, within) << std::hex << GetLastResult();
+    ExpectPixels({3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}}, *within, 0);
+
+    // Colours for indices past the palette would come from memory the file
+    // never filled.
+    const struct {
+        const char* what;
+        Bytes bmp;
+    } cases[] = {
+        {"index just past a short palette", PaletteBmp(3, 2, threeColours, {0, 1, 2, 3, 1, 0})},
+        {"last index, one colour", PaletteBmp(2, 1, {0xFFFFFF}, {0, 255})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, DecodeBytes(c.bmp)) << c.what;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.what;
+    }
+}
+
+TEST_F(ImageTest, BmpLayoutsTheDecoderWouldMisreadAreRefused)
+{
+    const Bytes good = PaletteBmp(3, 2, {0xFF0000, 0x00FF00, 0x0000FF}, {0, 1, 2, 2, 1, 0});
+    ASSERT_NE(nullptr, DecodeBytes(good));
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        bool twoBytes;
+    } cases[] = {
+        {"pixels said to start inside the headers", 10, 20, false},
+        {"compression field with its top bit set", 30, 0x8A000000u, false},
+        {"run-length compression", 30, 1, false},
+        {"two bits a pixel", 28, 2, true},
+    };
+    for (const auto& c : cases) {
+        Bytes bmp = good;
+        if (c.twoBytes) {
+            PutLe16(bmp, c.at, c.value);
+        } else {
+            PutLe32(bmp, c.at, c.value);
+        }
+        EXPECT_EQ(nullptr, DecodeBytes(bmp)) << c.what;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.what;
+    }
+}
+
+TEST_F(ImageTest, JpegHuffmanTableOfMoreThan256CodesIsRefused)
+{
+    Bytes jpeg = MakeBytes(BlockPattern(), "a.jpg");
+    std::size_t table = 0;
+    for (std::size_t i = 2; i + 21 < jpeg.size() && table == 0; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4)
+            table = i + 4;  // after the marker and the segment length
+    }
+    ASSERT_NE(0u, table) << "no Huffman table in the JPEG fixture";
+    // 150 codes of 15 bits and 150 of 16: 300 codes for a table of 256.
+    jpeg[table + 15] = 150;
+    jpeg[table + 16] = 150;
+    EXPECT_EQ(nullptr, DecodeBytes(jpeg));
+    EXPECT_EQ(E_INVALID_DATA, GetLastResult());
 }
 
 TEST_F(ImageTest, FileAboveTheSizeLimitIsRefusedUnread)
