@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "JpegCheck.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Bitmap.h"
 
@@ -31,10 +32,6 @@ std::uint32_t Le16(const byte* p)
 std::uint32_t Le32(const byte* p)
 {
     return Le16(p) | (Le16(p + 2) << 16);
-}
-std::size_t Be16(const byte* p)
-{
-    return (std::size_t(p[0]) << 8) | p[1];
 }
 
 // The palette entries stb_image reads for a BMP of at most 8 bits a pixel:
@@ -112,55 +109,6 @@ result CheckBmp(const byte* data, std::size_t length)
             !IndicesWithinPalette(data + pixelOffset, width, height, bitsPerPixel, rowBytes, paletteSize)) {
             return E_INVALID_DATA;
         }
-    }
-    return E_SUCCESS;
-}
-
-// stb_image builds a Huffman table from the code counts of a DHT segment
-// before it checks that they fit the table's 256 entries, so more codes
-// would be written past them. JPEG allows at most 256 codes a table; every
-// DHT segment stb_image could meet (before the end-of-image marker, outside
-// other segments) is checked here.
-result CheckJpeg(const byte* data, std::size_t length)
-{
-    std::size_t position = 2;  // after the start-of-image marker
-    while (position + 1 < length) {
-        if (data[position] != 0xFF) {
-            ++position;  // entropy-coded data
-            continue;
-        }
-        const byte marker = data[position + 1];
-        if (marker == 0xD9)
-            return E_SUCCESS;  // end of image
-        const bool standalone =
-            marker == 0x00 || marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-        if (standalone) {
-            position += marker == 0xFF ? 1 : 2;  // a fill byte may be followed by the marker
-            continue;
-        }
-        if (position + 4 > length)
-            return E_SUCCESS;  // cut: stb_image refuses it
-        const std::size_t segmentEnd = position + 2 + Be16(data + position + 2);
-        if (marker == 0xC4) {
-            // Read the way stb_image reads it: tables follow one another while
-            // the segment's length says more is left, even past its end, and
-            // bytes past the end of the data count as zeros.
-            const auto at = [data, length](std::size_t index) -> std::size_t {
-                return index < length ? data[index] : 0;
-            };
-            long long left = static_cast<long long>(Be16(data + position + 2)) - 2;
-            std::size_t table = position + 4;
-            while (left > 0 && (at(table) >> 4) <= 1 && (at(table) & 15) <= 3) {
-                std::size_t codes = 0;
-                for (std::size_t i = 1; i <= 16; ++i)
-                    codes += at(table + i);
-                if (codes > 256)
-                    return E_INVALID_DATA;
-                table += 17 + codes;
-                left -= static_cast<long long>(17 + codes);
-            }
-        }
-        position = segmentEnd;
     }
     return E_SUCCESS;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vuna/app/AppInfo.h"
@@ -559,20 +560,52 @@ TEST_F(ImageTest, BmpLayoutsTheDecoderWouldMisreadAreRefused)
     }
 }
 
-TEST_F(ImageTest, JpegHuffmanTableOfMoreThan256CodesIsRefused)
+// The position just after the first marker of that kind (its length field).
+std::size_t AfterMarker(const Bytes& jpeg, byte marker)
 {
-    Bytes jpeg = MakeBytes(BlockPattern(), "a.jpg");
-    std::size_t table = 0;
-    for (std::size_t i = 2; i + 21 < jpeg.size() && table == 0; ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4)
-            table = i + 4;  // after the marker and the segment length
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
+            return i + 2;
     }
-    ASSERT_NE(0u, table) << "no Huffman table in the JPEG fixture";
-    // 150 codes of 15 bits and 150 of 16: 300 codes for a table of 256.
-    jpeg[table + 15] = 150;
-    jpeg[table + 16] = 150;
-    EXPECT_EQ(nullptr, DecodeBytes(jpeg));
-    EXPECT_EQ(E_INVALID_DATA, GetLastResult());
+    ADD_FAILURE() << "no marker " << std::hex << int(marker) << " in the JPEG fixture";
+    return 0;
+}
+
+// stb_image would build such tables past their end, or decode with tables
+// or components it never filled and show what memory held.
+TEST_F(ImageTest, JpegTablesMustFitAndBeDefinedBeforeUse)
+{
+    const Bytes jpeg = MakeBytes(BlockPattern(), "a.jpg");
+    ASSERT_NE(nullptr, DecodeBytes(jpeg)) << "the fixture decodes";
+    const std::size_t huffman = AfterMarker(jpeg, 0xC4) + 2;  // the first table's class and slot
+    const std::size_t frame = AfterMarker(jpeg, 0xC0) + 2;    // precision, height, width, components
+    const std::size_t scan = AfterMarker(jpeg, 0xDA) + 2;     // components, then (id, tables) each
+    ASSERT_EQ(3, jpeg[frame + 5]) << "a colour fixture";
+    ASSERT_EQ(3, jpeg[scan]) << "one scan of all components";
+
+    std::vector<std::pair<const char*, Bytes>> cases;
+    Bytes tooManyCodes = jpeg;
+    tooManyCodes[huffman + 15] = 150;  // 150 codes of 15 bits and 150 of 16: 300 for a table of 256
+    tooManyCodes[huffman + 16] = 150;
+    cases.emplace_back("a Huffman table of 300 codes", tooManyCodes);
+    Bytes undefinedHuffman = jpeg;
+    undefinedHuffman[scan + 2] = 0x23;  // first component: DC table 2, AC table 3, neither defined
+    cases.emplace_back("a scan with Huffman tables never defined", undefinedHuffman);
+    Bytes undefinedQuantisation = jpeg;
+    undefinedQuantisation[frame + 8] = 3;  // first component: quantisation table 3, not defined
+    cases.emplace_back("a component with a quantisation table never defined", undefinedQuantisation);
+    // The scan keeps only its first component: the other two are never filled.
+    Bytes partialScan = jpeg;
+    partialScan[scan - 1] = 8;  // segment length 6 + 2 a component
+    partialScan[scan] = 1;
+    partialScan.erase(partialScan.begin() + static_cast<std::ptrdiff_t>(scan + 3),
+                      partialScan.begin() + static_cast<std::ptrdiff_t>(scan + 7));
+    cases.emplace_back("components no scan fills", partialScan);
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, DecodeBytes(c.second)) << c.first;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.first;
+    }
 }
 
 TEST_F(ImageTest, FileAboveTheSizeLimitIsRefusedUnread)
