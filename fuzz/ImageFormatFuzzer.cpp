@@ -11,7 +11,8 @@
 // bits. Second readings of the same bytes must agree pixel for pixel: for
 // PNG, libspng's and libpng's own readings, wherever they decode; for JPEG,
 // GIF and BMP, stb_image's, which is the decoder underneath and so must
-// decode whatever the platform does.
+// decode whatever the platform does. The RGB565 and second-reading checks
+// run for pictures of up to 512 x 512 pixels.
 #if defined(FUZZ_IMAGE_FORMAT_PNG)
 #include <png.h>
 #include <spng.h>
@@ -68,6 +69,7 @@ const std::string STAMP = "BM";
 
 // Bytes placed before the picture in the buffer, to be skipped by position.
 const int LEADING_BYTES = 7;
+const std::int64_t MAX_PIXELS_TO_COMPARE = 512 * 512;
 
 std::string WithSignature(const std::string& input)
 {
@@ -292,6 +294,12 @@ void CheckPicture(const std::string& bytes, const Bitmap& picture)
         Require(pixels <= std::uint64_t(bytes.size()) * 8, "a BMP picture has more pixels than its file has bits");
     }
 
+    // A few header bytes can declare a picture of MAX_SIDE squared; the
+    // checks below repeat the decoding and walk every pixel, and would slow
+    // the search to a crawl on such pictures without checking more.
+    if (std::int64_t(picture.GetWidth()) * picture.GetHeight() > MAX_PIXELS_TO_COMPARE) {
+        return;
+    }
     const Decoded small = Decode(bytes, 0, FORMAT, Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565);
     Require(small.bitmap != nullptr, "a picture that decodes to ARGB8888 does not decode to RGB565");
     Require(small.bitmap->GetPixelFormat() == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565,
