@@ -11,8 +11,8 @@
 // bits. Second readings of the same bytes must agree pixel for pixel: for
 // PNG, libspng's and libpng's own readings, wherever they decode; for JPEG,
 // GIF and BMP, stb_image's, which is the decoder underneath and so must
-// decode whatever the platform does. The RGB565 and second-reading checks
-// run for pictures of up to 512 x 512 pixels.
+// decode whatever the platform does. The checks that decode again run for
+// pictures of up to 512 x 512 pixels.
 #if defined(FUZZ_IMAGE_FORMAT_PNG)
 #include <png.h>
 #include <spng.h>
@@ -282,7 +282,7 @@ void CheckReading(const Reading& reading, const Bitmap& picture, const char* rea
     }
 }
 
-void CheckPicture(const std::string& bytes, const Bitmap& picture)
+void CheckBounds(const std::string& bytes, const Bitmap& picture)
 {
     Require(picture.GetWidth() >= 1 && picture.GetWidth() <= Bitmap::MAX_SIDE && picture.GetHeight() >= 1 &&
                 picture.GetHeight() <= Bitmap::MAX_SIDE,
@@ -293,13 +293,13 @@ void CheckPicture(const std::string& bytes, const Bitmap& picture)
         const std::uint64_t pixels = std::uint64_t(picture.GetWidth()) * std::uint64_t(picture.GetHeight());
         Require(pixels <= std::uint64_t(bytes.size()) * 8, "a BMP picture has more pixels than its file has bits");
     }
+}
 
-    // A few header bytes can declare a picture of MAX_SIDE squared; the
-    // checks below repeat the decoding and walk every pixel, and would slow
-    // the search to a crawl on such pictures without checking more.
-    if (std::int64_t(picture.GetWidth()) * picture.GetHeight() > MAX_PIXELS_TO_COMPARE) {
-        return;
-    }
+// The checks that decode again and walk every pixel; a few header bytes can
+// declare a picture of MAX_SIDE squared, on which they would slow the search
+// to a crawl without checking more, so they are left to smaller pictures.
+void CheckPixels(const std::string& bytes, const Bitmap& picture)
+{
     const Decoded small = Decode(bytes, 0, FORMAT, Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565);
     Require(small.bitmap != nullptr, "a picture that decodes to ARGB8888 does not decode to RGB565");
     Require(small.bitmap->GetPixelFormat() == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565,
@@ -340,17 +340,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Decoded recognised =
         Decode(bytes, 0, Osp::Media::IMG_FORMAT_NONE, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888);
-    const Decoded declared = Decode(bytes, LEADING_BYTES, FORMAT, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888);
-    Require(SamePicture(recognised, declared), "declaring the format decodes differently from recognising it");
     const Decoded mislabelled = Decode(bytes, 0, OTHER_FORMAT, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888);
     Require(mislabelled.bitmap == nullptr && mislabelled.r == E_UNSUPPORTED_FORMAT,
             "a picture declared as another format was not refused");
-
     if (recognised.bitmap == nullptr) {
         Require(recognised.r == E_INVALID_DATA || recognised.r == E_MAX_EXCEEDED || recognised.r == E_OUT_OF_MEMORY,
                 "a picture was refused with an undocumented result");
-        return 0;
+    } else {
+        CheckBounds(bytes, *recognised.bitmap);
+        if (std::int64_t(recognised.bitmap->GetWidth()) * recognised.bitmap->GetHeight() > MAX_PIXELS_TO_COMPARE) {
+            return 0;
+        }
     }
-    CheckPicture(bytes, *recognised.bitmap);
+    const Decoded declared = Decode(bytes, LEADING_BYTES, FORMAT, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888);
+    Require(SamePicture(recognised, declared), "declaring the format decodes differently from recognising it");
+    if (recognised.bitmap != nullptr) {
+        CheckPixels(bytes, *recognised.bitmap);
+    }
     return 0;
 }
