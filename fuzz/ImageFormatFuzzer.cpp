@@ -1,7 +1,8 @@
 // Arbitrary bytes of one picture format through the platform's public
 // decoder, built once per format (PNG, JPEG, GIF, BMP) with that format's
 // seeds. An input that does not begin with the format's signature gets it
-// stamped over its first bytes, so every run reaches the format's decoder.
+// stamped over its first bytes, so every run reaches the format's decoder
+// (and a GIF's canvas is kept small: WithSmallCanvas).
 //
 // Checked for every input: declaring the format decodes exactly as
 // recognising it does, also from a buffer whose position is not 0; declaring
@@ -80,6 +81,20 @@ std::string WithSignature(const std::string& input)
     }
     std::string bytes = input;
     bytes.replace(0, std::min(STAMP.size(), bytes.size()), STAMP);
+    return bytes;
+}
+
+// A GIF's first bytes after its signature give the size of its canvas,
+// which the decoder allocates and fills whatever the rest holds: a canvas
+// of MAX_SIDE squared takes a second to decode under the sanitizers, and the
+// search would spend its time there. Here the canvas is kept to at most
+// 255 x 255 (image_decode meets GIFs of any size).
+std::string WithSmallCanvas(std::string bytes)
+{
+    if (FORMAT == Osp::Media::IMG_FORMAT_GIF && bytes.size() >= 10) {
+        bytes[7] = 0;  // high bytes of the width and the height
+        bytes[9] = 0;
+    }
     return bytes;
 }
 
@@ -336,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > static_cast<std::size_t>(Osp::Media::Image::MAX_FILE_BYTES)) {
         return 0;
     }
-    const std::string bytes = WithSignature(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes = WithSmallCanvas(WithSignature(std::string(reinterpret_cast<const char*>(data), size)));
 
     const Decoded recognised =
         Decode(bytes, 0, Osp::Media::IMG_FORMAT_NONE, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888);
