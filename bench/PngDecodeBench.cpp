@@ -1,5 +1,8 @@
-// Decoding the PNG pictures of rich ads: a 300x50 banner and a 216x216
-// landing page picture.
+// Decoding the PNG pictures of rich ads into the bitmap's own pixel format
+// (0xAARRGGBB words): the platform's decoder (libspng inside) beside libpng
+// writing that layout itself, and libspng alone into its own RGBA bytes.
+//
+// Argument: the picture, from the rich answers' pictures (see PICTURES).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,54 +10,51 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchInputs.h"
-#include "QEXUtil.h"
+#include "ReferenceDecoders.h"
 #include "vuna/base/ByteBuffer.h"
+#include "vuna/graphics/Bitmap.h"
 #include "vuna/media/Image.h"
 
 namespace {
 
 using Osp::Graphics::Bitmap;
-using Osp::Graphics::BitmapPixelFormat;
 
-void SetPixelRate(benchmark::State& state, int width, int height)
+struct Picture {
+    const char* label;
+    std::size_t answerBytes;
+    bool large;
+    int index;  // banner, landing page, coupon, icon
+};
+
+const Picture PICTURES[] = {
+    {"banner 300x50", 60 << 10, false, 0},
+    {"landing 216x216", 60 << 10, false, 1},
+    {"landing 480x480", 200 << 10, true, 1},
+};
+
+const std::string& Png(const Picture& picture)
 {
-    state.counters["pixels"] =
-        benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
+    return bench::RichAnswerOf(picture.answerBytes, picture.large).pngs[static_cast<std::size_t>(picture.index)];
 }
 
-// The library's own path: the bytes are copied into a platform buffer and
-// decoded as PNG into ARGB8888. Arguments: width, height.
-void BM_ImageDataToBuffer(benchmark::State& state)
+void Finish(benchmark::State& state, const Picture& picture)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const std::string png = bench::PngPicture(width, height);
-    if (png.empty()) {
-        state.SkipWithError("cairo made no PNG");
-        return;
-    }
-    for (auto _ : state) {
-        std::unique_ptr<Bitmap> bitmap(Tavro::QEXUtil::ImageDataToBuffer(png.data(), static_cast<int>(png.size())));
-        if (bitmap == nullptr || bitmap->GetWidth() != width) {
-            state.SkipWithError("the PNG did not decode");
-            return;
-        }
-        benchmark::DoNotOptimize(bitmap.get());
-    }
-    SetPixelRate(state, width, height);
+    const bench::RichAnswer& answer = bench::RichAnswerOf(picture.answerBytes, picture.large);
+    const double pixels = static_cast<double>(answer.widths[static_cast<std::size_t>(picture.index)]) *
+                          answer.heights[static_cast<std::size_t>(picture.index)];
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(picture.label) + ", " + std::to_string(Png(picture).size()) + " bytes");
 }
 
-// The platform decoder alone, recognising the format itself, into either
-// pixel format. Arguments: width, height, BitmapPixelFormat.
-void BM_PlatformPngDecode(benchmark::State& state)
+// The platform's decoder, as the library calls it: from a byte buffer, the
+// format declared, into ARGB8888.
+void BM_Png_Platform(benchmark::State& state)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const BitmapPixelFormat format = static_cast<BitmapPixelFormat>(state.range(2));
-    const std::string png = bench::PngPicture(width, height);
+    const Picture& picture = PICTURES[state.range(0)];
+    const std::string& png = Png(picture);
     Osp::Base::ByteBuffer buffer;
     Osp::Media::Image decoder;
-    if (png.empty() || IsFailed(buffer.Construct(static_cast<int>(png.size()))) ||
+    if (IsFailed(buffer.Construct(static_cast<int>(png.size()))) ||
         IsFailed(buffer.SetArray(reinterpret_cast<const byte*>(png.data()), 0, static_cast<int>(png.size()))) ||
         IsFailed(decoder.Construct())) {
         state.SkipWithError("no PNG to decode");
@@ -62,23 +62,49 @@ void BM_PlatformPngDecode(benchmark::State& state)
     }
     buffer.Flip();
     for (auto _ : state) {
-        std::unique_ptr<Bitmap> bitmap(decoder.DecodeN(buffer, Osp::Media::IMG_FORMAT_NONE, format));
+        std::unique_ptr<Bitmap> bitmap(
+            decoder.DecodeN(buffer, Osp::Media::IMG_FORMAT_PNG, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888));
         if (bitmap == nullptr) {
             state.SkipWithError("the PNG did not decode");
             return;
         }
         benchmark::DoNotOptimize(bitmap.get());
     }
-    SetPixelRate(state, width, height);
-    state.SetLabel(format == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565 ? "RGB565" : "ARGB8888");
+    Finish(state, picture);
+}
+
+void BM_Png_Libpng(benchmark::State& state)
+{
+    const Picture& picture = PICTURES[state.range(0)];
+    const std::string& png = Png(picture);
+    for (auto _ : state) {
+        bench::Pixels pixels;
+        if (!bench::DecodeWithLibpng(png, pixels)) {
+            state.SkipWithError("libpng refused the picture");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.bytes.get());
+    }
+    Finish(state, picture);
+}
+
+void BM_Png_Spng(benchmark::State& state)
+{
+    const Picture& picture = PICTURES[state.range(0)];
+    const std::string& png = Png(picture);
+    for (auto _ : state) {
+        bench::Pixels pixels;
+        if (!bench::DecodeWithSpng(png, pixels)) {
+            state.SkipWithError("libspng refused the picture");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.bytes.get());
+    }
+    Finish(state, picture);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ImageDataToBuffer)->Args({300, 50})->Args({216, 216})->ArgNames({"width", "height"});
-BENCHMARK(BM_PlatformPngDecode)
-    ->Args({300, 50, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888})
-    ->Args({216, 216, Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888})
-    ->Args({300, 50, Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565})
-    ->Args({216, 216, Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565})
-    ->ArgNames({"width", "height", "format"});
+BENCHMARK(BM_Png_Platform)->DenseRange(0, 2)->ArgName("picture")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Png_Libpng)->DenseRange(0, 2)->ArgName("picture")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Png_Spng)->DenseRange(0, 2)->ArgName("picture")->Unit(benchmark::kMicrosecond);

@@ -23,6 +23,8 @@
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/web/controls/Web.h"
 
 namespace {
 
@@ -31,11 +33,14 @@ using Osp::Graphics::Color;
 using Osp::Graphics::Rectangle;
 using namespace Osp::Ui;
 using namespace Osp::Ui::Controls;
+using Osp::Web::Controls::Web;
 
 const char* const RESOURCE_ID = "IDF_FUZZ_FORM";
 const int MAX_COORDINATE = 100000;
 const int MAX_PANEL_DEPTH = 16;
 const int MAX_TEXT_SIZE = 1000;
+// By HorizontalAlignment, as a resource writes them.
+const char* const ALIGNMENTS[] = {"left", "center", "right"};
 
 std::string Utf8(const String& text)
 {
@@ -89,9 +94,14 @@ void CheckControl(const Control& control, int depth, Budget& budget)
     if (const Label* label = dynamic_cast<const Label*>(&control)) {
         CheckText(label->GetText(), budget);
         Require(label->GetTextSize() >= 0 && label->GetTextSize() <= MAX_TEXT_SIZE, "a text size out of range");
+        Require(label->GetTextHorizontalAlignment() >= ALIGNMENT_LEFT &&
+                    label->GetTextHorizontalAlignment() <= ALIGNMENT_RIGHT,
+                "an alignment resources do not make");
     } else if (const Button* button = dynamic_cast<const Button*>(&control)) {
         CheckText(button->GetText(), budget);
         Require(button->GetActionId() >= -1, "an action id below -1");
+    } else if (const Web* web = dynamic_cast<const Web*>(&control)) {
+        CheckText(web->GetUrl(), budget);
     } else if (const Panel* panel = dynamic_cast<const Panel*>(&control)) {
         Require(depth < MAX_PANEL_DEPTH, "panels nest deeper than allowed");
         ForEachChild(*panel, [&](const Control& child) { CheckControl(child, depth + 1, budget); });
@@ -148,15 +158,20 @@ void WriteControl(const Control& control, std::string& out)
         if (label->GetTextStyle() == LABEL_TEXT_STYLE_ITALIC) {
             out += " italic=\"true\"";
         }
+        out += std::string(" align=\"") + ALIGNMENTS[label->GetTextHorizontalAlignment()] + "\"";
         out += " color=\"" + ColourText(label->GetTextColor()) + "\" background=\"" +
                ColourText(label->GetBackgroundColor()) + "\"/>\n";
     } else if (const Button* button = dynamic_cast<const Button*>(&control)) {
         out += "<button" + common + " text=\"" + Escaped(button->GetText()) + "\" actionId=\"" +
                std::to_string(button->GetActionId()) + "\"/>\n";
+    } else if (const Web* web = dynamic_cast<const Web*>(&control)) {
+        out += "<web" + common + " url=\"" + Escaped(web->GetUrl()) + "\"/>\n";
     } else if (const Panel* panel = dynamic_cast<const Panel*>(&control)) {
-        out += "<panel" + common + " background=\"" + ColourText(panel->GetBackgroundColor()) + "\">\n";
+        const char* element = dynamic_cast<const ScrollPanel*>(panel) != nullptr ? "scrollpanel" : "panel";
+        out +=
+            std::string("<") + element + common + " background=\"" + ColourText(panel->GetBackgroundColor()) + "\">\n";
         ForEachChild(*panel, [&out](const Control& child) { WriteControl(child, out); });
-        out += "</panel>\n";
+        out += std::string("</") + element + ">\n";
     }
 }
 
@@ -190,12 +205,15 @@ void DescribeControl(const Control& control, std::string& out)
            std::to_string(b.width) + "," + std::to_string(b.height);
     if (const Label* label = dynamic_cast<const Label*>(&control)) {
         out += "|label|" + Utf8(label->GetText()) + "|" + std::to_string(label->GetTextSize()) + "|" +
-               std::to_string(label->GetTextStyle()) + "|" + ColourText(label->GetTextColor()) + "|" +
-               ColourText(label->GetBackgroundColor());
+               std::to_string(label->GetTextStyle()) + "|" + ALIGNMENTS[label->GetTextHorizontalAlignment()] + "|" +
+               ColourText(label->GetTextColor()) + "|" + ColourText(label->GetBackgroundColor());
     } else if (const Button* button = dynamic_cast<const Button*>(&control)) {
         out += "|button|" + Utf8(button->GetText()) + "|" + std::to_string(button->GetActionId());
+    } else if (const Web* web = dynamic_cast<const Web*>(&control)) {
+        out += "|web|" + Utf8(web->GetUrl());
     } else if (const Panel* panel = dynamic_cast<const Panel*>(&control)) {
-        out += "|panel|" + ColourText(panel->GetBackgroundColor());
+        out += std::string(dynamic_cast<const ScrollPanel*>(panel) != nullptr ? "|scrollpanel|" : "|panel|") +
+               ColourText(panel->GetBackgroundColor());
         ForEachChild(*panel, [&out](const Control& child) { DescribeControl(child, out); });
     }
     out += "]";

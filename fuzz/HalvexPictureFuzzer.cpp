@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = Tavro::QEXBase64::base64_decode(encoded);
     // Every four characters carry at most three bytes.
     Require(bytes.size() * 4 <= encoded.size() * 3, "Base64 gave more bytes than the text can carry");
+    // The vector kernel the decoder picks must read every text as the scalar one does.
+    Require(bytes == Tavro::QEXBase64::DecodeWith(Tavro::QEXBase64::Kernel::Scalar, encoded.data(), encoded.size()),
+            "the Base64 kernels disagree");
 
     std::unique_ptr<Osp::Graphics::Bitmap> bitmap(
         Tavro::QEXUtil::ImageDataToBuffer(bytes.data(), static_cast<int>(bytes.size())));

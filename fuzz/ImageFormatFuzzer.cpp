@@ -10,13 +10,15 @@
 // decoding is its ARGB8888 decoding converted; a refusal gives one of the
 // documented results. A BMP picture never has more pixels than its file has
 // bits. Second readings of the same bytes must agree pixel for pixel: for
-// PNG, libspng's and libpng's own readings, wherever they decode; for JPEG,
+// PNG, libpng's and libspng's own readings, wherever they decode; for JPEG,
 // GIF and BMP, stb_image's, which is the decoder underneath and so must
 // decode whatever the platform does. The checks that decode again run for
 // pictures of up to 512 x 512 pixels.
 #if defined(FUZZ_IMAGE_FORMAT_PNG)
 #include <png.h>
+#if defined(FUZZ_HAVE_SPNG)
 #include <spng.h>
+#endif
 
 #include <csetjmp>
 #else
@@ -157,6 +159,8 @@ void FromRgbaBytes(const std::vector<unsigned char>& rgba, Reading& reading)
 
 #if defined(FUZZ_IMAGE_FORMAT_PNG)
 
+#if defined(FUZZ_HAVE_SPNG)
+
 struct SpngFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -182,6 +186,8 @@ bool ReadWithSpng(const std::string& bytes, Reading& reading)
     FromRgbaBytes(rgba, reading);
     return true;
 }
+
+#endif
 
 // libpng reads from memory; running out of bytes is an error.
 struct PngSource {
@@ -326,10 +332,12 @@ void CheckPixels(const std::string& bytes, const Bitmap& picture)
             "the RGB565 decoding is not the ARGB8888 decoding converted");
 
 #if defined(FUZZ_IMAGE_FORMAT_PNG)
+#if defined(FUZZ_HAVE_SPNG)
     Reading spng;
     if (ReadWithSpng(bytes, spng)) {
         CheckReading(spng, picture, "libspng");
     }
+#endif
     Reading libpng;
     if (ReadWithLibpng(bytes, libpng)) {
         CheckReading(libpng, picture, "libpng");

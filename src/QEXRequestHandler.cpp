@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -249,15 +250,27 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
     ad.m_bIsUsingWAPUrl = !ad.m_AdWapURL.empty();
     ad.m_actionTypePhoneCall = QEXUtil::GetHalvexAdActionTypeFromXML(data, enUserActionType[8]);
 
-    // The parser works in place on its own copy of the answer.
-    const std::string& body = transaction != nullptr ? transaction->GetResponseBody() : data;
-    std::vector<char> text(body.begin(), body.end());
-    text.push_back('\0');
+    // The parser works in place. The transaction's body is read by nobody
+    // after this answer, so it is parsed where it lies; an answer handed in
+    // without its transaction is parsed from a copy.
+    std::vector<char> copy;
+    char* text = nullptr;
+    if (transaction != nullptr) {
+        std::string& body = transaction->GetResponseBody();
+        text = &body[0];  // zero-terminated, as every std::string
+    } else {
+        try {
+            copy.assign(data.c_str(), data.c_str() + data.size() + 1);
+            text = copy.data();
+        } catch (const std::bad_alloc&) {
+            text = nullptr;
+        }
+    }
     std::unique_ptr<rapidxml::xml_document<>> document(new (std::nothrow) rapidxml::xml_document<>());
     rapidxml::xml_node<>* message = nullptr;
-    if (document != nullptr && xmlguard::NestingDepth(body) <= xmlguard::MAX_NESTING_DEPTH) {
+    if (document != nullptr && text != nullptr && xmlguard::NestingDepth(text) <= xmlguard::MAX_NESTING_DEPTH) {
         try {
-            document->parse<0>(text.data());
+            document->parse<0>(text);
             message = util::xml::AdNodeAtPath(document.get(), "ad", "xhtml", "ilapresponse", "message");
         } catch (const rapidxml::parse_error&) {
             message = nullptr;  // an unparsable answer is an ad without pictures and actions
@@ -272,7 +285,7 @@ void QEXRequestHandler::ParseHalvexData(http::Transaction* transaction, const st
     const EHalvexImageType types[] = {bannerImage, landingPageImage, couponImage, iconImage};
     for (int i = 0; i < 4; ++i) {
         const char* encoded = QEXUtil::GetHalvexImageDataFromXML(message, types[i]);
-        const std::string bytes = QEXBase64::base64_decode(encoded != nullptr ? encoded : "");
+        const std::string bytes = QEXBase64::base64_decode(encoded, encoded != nullptr ? std::strlen(encoded) : 0);
         delete *pictures[i];
         *pictures[i] = QEXUtil::ImageDataToBuffer(bytes.data(), static_cast<int>(bytes.size()));
     }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,116 @@ TEST(QEXBase64Test, EveryByteValueAndLengthRoundTrips)
         EXPECT_EQ(part, QEXBase64::base64_decode(wrapped)) << length;
     }
     EXPECT_EQ(bytes, QEXBase64::base64_decode(Encode(bytes)));
+}
+
+// ---- The vector kernel against the scalar one ------------------------------
+
+class QEXBase64KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QEXBase64::IsAvailable(QEXBase64::Kernel::Avx2)) {
+            GTEST_SKIP() << "this processor has no AVX2; only the scalar kernel runs here";
+        }
+    }
+
+    // Both kernels on one text; the scalar result, or a test failure.
+    static std::string BothAgree(const std::string& text)
+    {
+        const std::string scalar = QEXBase64::DecodeWith(QEXBase64::Kernel::Scalar, text.data(), text.size());
+        const std::string vector = QEXBase64::DecodeWith(QEXBase64::Kernel::Avx2, text.data(), text.size());
+        EXPECT_EQ(scalar, vector) << "text of " << text.size() << " characters: " << text.substr(0, 80);
+        return scalar;
+    }
+};
+
+// A clean text long enough for several registers, with every byte value put
+// at every position: the vector kernel must hand each one over exactly
+// where the scalar rules (skip, stop, decode) apply.
+TEST_F(QEXBase64KernelTest, EveryByteValueAtEveryPositionDecodesAlike)
+{
+    std::string bytes;
+    for (int i = 0; i < 72; ++i) {
+        bytes += static_cast<char>((i * 89 + 7) & 0xFF);
+    }
+    const std::string clean = Encode(bytes);
+    ASSERT_EQ(96u, clean.size());
+    EXPECT_EQ(bytes, BothAgree(clean));
+    for (std::size_t position = 0; position < clean.size(); ++position) {
+        for (int value = 0; value < 256; ++value) {
+            std::string text = clean;
+            text[position] = static_cast<char>(value);
+            BothAgree(text);
+            if (HasFailure()) {
+                FAIL() << "byte " << value << " at " << position;
+            }
+        }
+    }
+}
+
+// Texts mixing the alphabet with blanks, padding, zero bytes and foreign
+// characters at several densities, from empty to a few registers long.
+TEST_F(QEXBase64KernelTest, RandomTextsDecodeAlike)
+{
+    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char BLANKS[] = " \t\r\n\f\v";
+    std::mt19937 random(4242u);
+    const int oddOneIn[] = {2, 5, 40, 200, 100000};
+    for (int density : oddOneIn) {
+        for (int round = 0; round < 400; ++round) {
+            const std::size_t length = random() % 300;
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) {
+                if (static_cast<int>(random() % static_cast<unsigned>(density)) != 0) {
+                    text += ALPHABET[random() % 64];
+                    continue;
+                }
+                switch (random() % 4) {
+                case 0:
+                    text += BLANKS[random() % 6];
+                    break;
+                case 1:
+                    text += '=';
+                    break;
+                case 2:
+                    text += '\0';
+                    break;
+                default:
+                    text += static_cast<char>(random() & 0xFF);
+                }
+            }
+            BothAgree(text);
+        }
+    }
+}
+
+// Wrapped pictures: lines of every width, so that breaks fall at every
+// place inside a register and a quad, with and without padding at the end.
+TEST_F(QEXBase64KernelTest, WrappedTextsOfEveryLineWidthRoundTrip)
+{
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        bytes += static_cast<char>((i * 131 + 17) & 0xFF);
+    }
+    for (std::size_t cut = 998; cut <= 1000; ++cut) {
+        const std::string part = bytes.substr(0, cut);
+        const std::string encoded = Encode(part);
+        for (std::size_t width = 1; width <= 80; ++width) {
+            std::string wrapped;
+            for (std::size_t i = 0; i < encoded.size(); i += width) {
+                wrapped += encoded.substr(i, width) + (width % 2 == 0 ? "\r\n" : "\n");
+            }
+            EXPECT_EQ(part, BothAgree(wrapped)) << "width " << width << ", " << cut << " bytes";
+        }
+    }
+}
+
+TEST(QEXBase64Test, TextOutsideAStringDecodesLikeTheString)
+{
+    const std::string text = "Zm9vYmFy=ignored";
+    EXPECT_EQ("fooba", QEXBase64::base64_decode(text.data(), 7));
+    EXPECT_EQ("foobar", QEXBase64::base64_decode(text.data(), text.size()));
+    EXPECT_EQ("", QEXBase64::base64_decode(nullptr, 12));
 }
 
 class QEXBase64PictureTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "AdServerProcess.h"
+#include "Connection.h"
 #include "HostAppFixture.h"
 #include "QEXConstants.h"
 #include "QEXRequest.h"
@@ -769,23 +770,35 @@ TEST_F(QEXRequestHandlerTest, AnAnswerThatIsNoUsableTreeGivesNoPicturesAndNoActi
         {"4 MiB of random bytes among the elements", garbage.Xml(), "Schuylkill Coffee"},
         {"4 MiB of random bytes and nothing else", RandomBytes(4 << 20, 13), ""},
     };
+    // Handed in alone (parsed from a copy), and as the body of the
+    // transaction that received it (parsed where it lies).
+    Tavro::http::Connection connection;
+    ASSERT_EQ(E_SUCCESS, connection.Init("http://127.0.0.1/"));
+    const Tavro::util::RefPtr<Tavro::http::Transaction> transaction = connection.Open("http://127.0.0.1/ad");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The previous ad's pictures are replaced, not kept.
-        Bitmap** slots[] = {&Ad().m_pBannerBmp, &Ad().m_pLandingPageBmp, &Ad().m_pCouponBmp, &Ad().m_pIconBmp};
-        for (Bitmap** slot : slots) {
-            delete *slot;
-            *slot = NewSolidBitmap(2, 2);
-        }
-        Ad().m_clickActionResponseTypes = "previous";
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inTransaction ? ", in its transaction" : ", alone"));
+            // The previous ad's pictures are replaced, not kept.
+            Bitmap** slots[] = {&Ad().m_pBannerBmp, &Ad().m_pLandingPageBmp, &Ad().m_pCouponBmp, &Ad().m_pIconBmp};
+            for (Bitmap** slot : slots) {
+                delete *slot;
+                *slot = NewSolidBitmap(2, 2);
+            }
+            Ad().m_clickActionResponseTypes = "previous";
 
-        m_handler->ParseHalvexData(nullptr, c.answer);
+            if (inTransaction) {
+                transaction->GetResponseBody() = c.answer;
+                m_handler->ParseHalvexData(transaction.get(), transaction->GetResponseBody());
+            } else {
+                m_handler->ParseHalvexData(nullptr, c.answer);
+            }
 
-        for (Bitmap** slot : slots) {
-            EXPECT_EQ(nullptr, *slot);
+            for (Bitmap** slot : slots) {
+                EXPECT_EQ(nullptr, *slot);
+            }
+            EXPECT_EQ("", Ad().m_clickActionResponseTypes);
+            EXPECT_EQ(c.advertiser, Ad().m_advertiserName);
         }
-        EXPECT_EQ("", Ad().m_clickActionResponseTypes);
-        EXPECT_EQ(c.advertiser, Ad().m_advertiserName);
     }
 }
 

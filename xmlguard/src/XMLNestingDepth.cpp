@@ -40,7 +40,7 @@ const unsigned long MAX_CODE_POINT = 0x10FFFF;
 // would throw; the scan then stops, and the text counts as unreadable.
 class DepthScanner {
 public:
-    explicit DepthScanner(const char* text) : m_p(text) {}
+    explicit DepthScanner(const char* text) : m_p(text), m_end(text + std::strlen(text)) {}
 
     std::size_t Scan()
     {
@@ -82,7 +82,7 @@ private:
             return false;  // the element never closes
         }
         if (*m_p != '<') {
-            return CharacterData("<&");
+            return ElementText();
         }
         if (m_p[1] == '/') {
             // The parser does not compare the closing name with the open one.
@@ -180,6 +180,28 @@ private:
         return true;
     }
 
+    // Text inside an element, up to the next '<' or the end of the text, as
+    // CharacterData("<&") reads it. Such text holds the answer's pictures,
+    // tens of kilobytes of Base64: the stops are found with memchr, which
+    // runs many times faster than strcspn over that much text.
+    bool ElementText()
+    {
+        const char* const less = static_cast<const char*>(std::memchr(m_p, '<', static_cast<std::size_t>(m_end - m_p)));
+        const char* const stop = less != nullptr ? less : m_end;
+        for (;;) {
+            const char* amp = static_cast<const char*>(std::memchr(m_p, '&', static_cast<std::size_t>(stop - m_p)));
+            if (amp == nullptr) {
+                m_p = stop;
+                return true;
+            }
+            // A reference holds neither '<' nor a zero byte: it ends before stop.
+            m_p = amp;
+            if (!Reference()) {
+                return false;
+            }
+        }
+    }
+
     // Up to the first of stops (which hold '&') or the end of the text;
     // each reference on the way is read as the parser reads it.
     bool CharacterData(const char* stops)
@@ -268,6 +290,7 @@ private:
     void SkipWhitespace() { SkipWhile(IsWhitespace); }
 
     const char* m_p;
+    const char* const m_end;  // the text's first zero byte
     std::size_t m_depth = 0;
     std::size_t m_deepest = 0;
 };
@@ -276,7 +299,12 @@ private:
 
 std::size_t NestingDepth(const std::string& text)
 {
-    return DepthScanner(text.c_str()).Scan();
+    return NestingDepth(text.c_str());
+}
+
+std::size_t NestingDepth(const char* text)
+{
+    return DepthScanner(text).Scan();
 }
 
 }  // namespace xmlguard

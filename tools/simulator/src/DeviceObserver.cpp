@@ -4,8 +4,10 @@
 #include "PlatformText.h"
 #include "TextParse.h"
 #include "vuna/base/Clock.h"
+#include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
+#include "vuna/ui/controls/OptionMenu.h"
 
 namespace VunaSim {
 
@@ -125,6 +127,15 @@ std::string DeviceObserver::FormName(const Osp::Ui::Controls::Form& form)
     return name.empty() ? ToUtf8(form.GetTitleText()) : name;
 }
 
+std::string DeviceObserver::WindowName(const Osp::Ui::Window& window)
+{
+    const std::string name = ToUtf8(window.GetName());
+    if (!name.empty()) {
+        return name;
+    }
+    return dynamic_cast<const Osp::Ui::Controls::OptionMenu*>(&window) != nullptr ? "OptionMenu" : "Window";
+}
+
 void DeviceObserver::ObserveScreen()
 {
     if (m_pFrame == nullptr) {
@@ -132,9 +143,20 @@ void DeviceObserver::ObserveScreen()
     }
     const Osp::Ui::Controls::Form* pForm = m_pFrame->GetCurrentForm();
     const std::string formName = pForm == nullptr ? std::string() : FormName(*pForm);
-    if (formName != m_lastForm) {
-        m_lastForm = formName;
-        m_events.Write(Now(), "view", JsonLine().Add("form", formName));
+    std::vector<std::string> windows;
+    std::string view = formName;
+    for (int i = 0; i < m_pFrame->GetWindowCount(); ++i) {
+        windows.push_back(WindowName(*m_pFrame->GetWindow(i)));
+        view += "\n" + windows.back();
+    }
+    if (view != m_lastView) {
+        m_lastView = view;
+        JsonLine fields;
+        fields.Add("form", formName);
+        if (!windows.empty()) {
+            fields.Add("windows", windows);
+        }
+        m_events.Write(Now(), "view", fields);
     }
     if (pForm == nullptr) {
         return;
@@ -175,7 +197,11 @@ void DeviceObserver::OnAppControlStarted(const Osp::Base::String& appControlId,
     for (const Osp::Base::String& argument : arguments) {
         texts.push_back(ToUtf8(argument));
     }
-    m_events.Write(Now(), "app-control", JsonLine().Add("id", ToUtf8(appControlId)).Add("args", texts));
+    const std::string id = ToUtf8(appControlId);
+    m_events.Write(Now(), "app-control", JsonLine().Add("id", id).Add("args", texts));
+    if (m_onHandoff) {
+        m_onHandoff(id, texts);
+    }
 }
 
 }  // namespace VunaSim

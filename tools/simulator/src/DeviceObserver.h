@@ -2,8 +2,9 @@
 // Watches the simulated device while the sample app runs and turns what it
 // sees into events: the requests the platform's HTTP client sends, the
 // library's log entries (and the answers they name), the banner as painted,
-// the form on screen, hand-offs to the browser and the phone, and the
-// app's answers to the library's position requests.
+// what is on screen (the current form and the windows above it), hand-offs
+// to the browser and the phone, and the app's answers to the library's
+// position requests.
 //
 // Everything runs on the event thread. Callbacks (requests, hand-offs) are
 // recorded as they happen; log entries, the banner and the form on screen
@@ -11,6 +12,7 @@
 // each callback's event the log is read up, so the events keep their order.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +24,13 @@
 #include "vuna/base/Log.h"
 #include "vuna/net/HttpSettings.h"
 
-namespace Osp { namespace Ui { namespace Controls {
+namespace Osp { namespace Ui {
+class Window;
+namespace Controls {
 class Form;
 class Frame;
-}}}  // namespace Osp::Ui::Controls
+}  // namespace Controls
+}}  // namespace Osp::Ui
 
 namespace VunaSim {
 
@@ -43,6 +48,11 @@ public:
 
     // The frame to watch for banner and form changes; null stops that.
     void SetFrame(Osp::Ui::Controls::Frame* pFrame) { m_pFrame = pFrame; }
+    // Told of every hand-off, after its event is written (the simulator
+    // shows the application's screen).
+    typedef std::function<void(const std::string& appControlId, const std::vector<std::string>& arguments)>
+        HandoffHandler;
+    void SetHandoffHandler(HandoffHandler handler) { m_onHandoff = std::move(handler); }
     PictureNames& GetPictureNames() { return m_names; }
 
     // Reads what changed since the last call.
@@ -58,6 +68,8 @@ public:
 
     // The name the events give a form: its control name, else its title.
     static std::string FormName(const Osp::Ui::Controls::Form& form);
+    // The name the events give a window: its control name, else its kind.
+    static std::string WindowName(const Osp::Ui::Window& window);
     // The answer type a library log message names ("text" for "text Ads."),
     // or "" when the message names none.
     static std::string AnswerType(const std::string& message);
@@ -72,7 +84,8 @@ private:
     PictureNames m_names;
     std::int64_t m_startTicks = 0;
     bool m_attached = false;
-    std::string m_lastForm;
+    HandoffHandler m_onHandoff;
+    std::string m_lastView;  // the form and windows last written as a view event
     BannerState m_lastBanner;
 };
 

@@ -141,14 +141,14 @@ bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::str
     }
     if (verb == "key") {
         step.kind = StepKind::Key;
-        if (args == "softkey1") {
+        if (args == "softkey0") {
+            step.key = StepKey::Softkey0;
+        } else if (args == "softkey1") {
             step.key = StepKey::Softkey1;
-        } else if (args == "softkey2") {
-            step.key = StepKey::Softkey2;
         } else if (args == "option") {
             step.key = StepKey::Option;
         } else {
-            error = "key takes softkey1, softkey2 or option, not \"" + args + "\"";
+            error = "key takes softkey0, softkey1 or option, not \"" + args + "\"";
             return false;
         }
         return true;

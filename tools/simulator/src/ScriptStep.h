@@ -10,7 +10,7 @@ enum class StepKind {
     Wait,              // waitMs of simulated time
     TapBanner,         // the centre of the current form's banner
     TapPoint,          // x, y on the screen
-    TapName,           // name: a control's name or the text of a button on screen
+    TapName,           // name: a control's name or caption on screen (see ScreenSearch.h)
     Key,               // key
     Rotate,            // landscape
     Form,              // secondForm
@@ -22,7 +22,9 @@ enum class StepKind {
     Shot,  // name (of the PNG, without .png)
 };
 
-enum class StepKey { Softkey1, Softkey2, Option };
+// The device's keys by the platform's names: softkey 0 (left), softkey 1
+// (right, "Back" on most screens) and the option key between them.
+enum class StepKey { Softkey0, Softkey1, Option };
 
 struct ScriptStep {
     StepKind kind = StepKind::Wait;
@@ -32,7 +34,7 @@ struct ScriptStep {
     int x = 0;
     int y = 0;
     std::string name;
-    StepKey key = StepKey::Softkey1;
+    StepKey key = StepKey::Softkey0;
     bool landscape = false;
     bool secondForm = false;
     double latitude = 0;

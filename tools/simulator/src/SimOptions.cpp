@@ -146,7 +146,7 @@ const char* SimOptions::Usage()
            "  --events FILE           write what happened as JSON lines\n"
            "  --stats FILE            save the ad server's /stats at the end\n"
            "  --adserver PATH         the tavro-adserver program to start\n"
-           "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey1|softkey2|option\n"
+           "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey0|softkey1|option\n"
            "  | rotate portrait|landscape | form main|second | host checkin LAT LON KEYWORD\n"
            "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME\n";
 }

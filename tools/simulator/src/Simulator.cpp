@@ -12,6 +12,7 @@
 
 #include "PlatformText.h"
 #include "SampleApp.h"
+#include "ScreenTapper.h"
 #include "ScriptParser.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/Clock.h"
@@ -58,31 +59,6 @@ const char* const RESOURCE_PICTURES[] = {
     "Loading-failure-280x80.png",
     "Loading-failure-400x80.png",
 };
-
-Point Centre(const Control& control)
-{
-    const Rectangle bounds = control.GetAbsoluteBounds();
-    return Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
-}
-
-// The first control under container, depth first, that is a button showing text.
-const Control* FindButtonByText(const Osp::Ui::Container& container, const Osp::Base::String& text)
-{
-    for (int i = 0; i < container.GetControlCount(); ++i) {
-        const Control* pChild = container.GetControl(i);
-        if (const auto* pButton = dynamic_cast<const Osp::Ui::Controls::Button*>(pChild)) {
-            if (pButton->GetText() == text && pButton->GetShowState()) {
-                return pButton;
-            }
-        }
-        if (const auto* pInner = dynamic_cast<const Osp::Ui::Container*>(pChild)) {
-            if (const Control* pFound = FindButtonByText(*pInner, text)) {
-                return pFound;
-            }
-        }
-    }
-    return nullptr;
-}
 
 bool MakeFolder(const std::string& path, std::string& error)
 {
@@ -144,6 +120,8 @@ bool Simulator::Start(std::string& error)
     settings.clientPassword = m_options.clientPassword;
     settings.serverUrl = m_serverUrl;
     settings.countryCode = m_options.countryCode;
+    m_observer.SetHandoffHandler(
+        [this](const std::string& id, const std::vector<std::string>& arguments) { ShowHandoff(id, arguments); });
     m_app.reset(new TavroSample::SampleApp(settings));
     DeviceObserver& observer = m_observer;
     m_app->GetWalk().SetAnswerObserver([&observer](double latitude, double longitude, const std::string& keyword) {
@@ -178,6 +156,7 @@ void Simulator::Finish()
     m_started = false;
     Settle();
     m_observer.SetFrame(nullptr);
+    m_pHandoff.reset();
     Osp::App::Application::Finish(*m_app);
     m_observer.Observe();
     m_observer.Detach();
@@ -304,37 +283,18 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
 bool Simulator::Tap(const ScriptStep& step, std::string& error)
 {
     Frame& frame = *m_app->GetAppFrame();
-    Form* pForm = frame.GetCurrentForm();
-    if (pForm == nullptr) {
-        error = "no form is on screen";
-        return false;
-    }
     Point point(step.x, step.y);
+    if (step.kind == StepKind::TapName) {
+        return ScreenTapper::Tap(frame, FromUtf8(step.name), error);
+    }
     if (step.kind == StepKind::TapBanner) {
-        const Control* pBanner = pForm->GetControl(L"MainBannerControl", false);
+        const Form* pForm = frame.GetCurrentForm();
+        const Control* pBanner = pForm != nullptr ? pForm->GetControl(L"MainBannerControl", false) : nullptr;
         if (pBanner == nullptr) {
             error = "the form on screen has no banner";
             return false;
         }
-        point = Centre(*pBanner);
-    } else if (step.kind == StepKind::TapName) {
-        const Osp::Base::String name = FromUtf8(step.name);
-        const Control* pControl = pForm->GetControl(name, true);
-        if (pControl == nullptr) {
-            pControl = FindButtonByText(*pForm, name);
-        }
-        if (pControl == nullptr) {
-            // A softkey is pressed by its label, as a person would.
-            for (Osp::Ui::Controls::Softkey softkey : {Osp::Ui::Controls::SOFTKEY_0, Osp::Ui::Controls::SOFTKEY_1}) {
-                if (pForm->GetSoftkeyText(softkey) == name) {
-                    frame.PressSoftkey(softkey);
-                    return true;
-                }
-            }
-            error = "nothing named or labelled \"" + step.name + "\" is on screen";
-            return false;
-        }
-        point = Centre(*pControl);
+        point = ScreenTapper::CentreOf(*pBanner);
     }
     if (!frame.GetCanvasBounds().Contains(point)) {
         const Rectangle screen = frame.GetCanvasBounds();
@@ -346,23 +306,36 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
     return true;
 }
 
+void Simulator::ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments)
+{
+    std::unique_ptr<HandoffScreen> screen(new HandoffScreen(appControlId, arguments));
+    if (IsFailed(screen->Show())) {
+        std::cerr << "vuna-sim: the " << screen->GetTitle() << " screen cannot be shown\n";
+        return;
+    }
+    // The one shown before (if the user never went back) makes way.
+    m_pHandoff = std::move(screen);
+}
+
 bool Simulator::PressKey(StepKey key, std::string& error)
 {
     Frame& frame = *m_app->GetAppFrame();
     switch (key) {
-    case StepKey::Softkey1:
+    case StepKey::Softkey0:
         frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_0);
         return true;
-    case StepKey::Softkey2:
+    case StepKey::Softkey1:
         frame.PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
         return true;
-    case StepKey::Option:
-        if (frame.GetCurrentForm() == nullptr || !frame.GetCurrentForm()->HasOptionkey()) {
+    case StepKey::Option: {
+        const bool overForm = frame.GetWindowCount() > 0;
+        if (!overForm && (frame.GetCurrentForm() == nullptr || !frame.GetCurrentForm()->HasOptionkey())) {
             error = "the form on screen has no option key";
             return false;
         }
         frame.PressOptionkey();
         return true;
+    }
     }
     return false;
 }

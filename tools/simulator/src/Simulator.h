@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DeviceObserver.h"
 #include "EventLog.h"
+#include "HandoffScreen.h"
 #include "ScriptStep.h"
 #include "SimOptions.h"
 
@@ -54,6 +56,8 @@ private:
     void RunOneRealSlice(int timeoutMs);
 
     bool Tap(const ScriptStep& step, std::string& error);
+    // The application a hand-off started comes to the front.
+    void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     bool PressKey(StepKey key, std::string& error);
     bool Host(const ScriptStep& step, std::string& error);
     bool Shot(const std::string& name, std::string& error);
@@ -62,6 +66,7 @@ private:
     std::string m_serverUrl;
     DeviceObserver m_observer;
     std::unique_ptr<TavroSample::SampleApp> m_app;
+    std::unique_ptr<HandoffScreen> m_pHandoff;  // the last one shown; off the screen once the user went back
     bool m_started = false;
     // When a handler last ran: the network's grace runs from here.
     std::chrono::steady_clock::time_point m_lastActivity = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "base/LastResult.h"
 #include "vuna/base/Log.h"
 
 namespace Osp { namespace App {
@@ -49,14 +50,12 @@ result AppControl::Start(const Osp::Base::Collection::IList* pDataList, IAppCont
             const String* pText = dynamic_cast<const String*>(pDataList->GetAt(i));
             if (pText == nullptr) {
                 AppLogException("Argument %d of %s is not a string.", i, ToLogText(m_id).c_str());
-                SetLastResult(E_INVALID_ARG);
-                return E_INVALID_ARG;
+                return Recorded(E_INVALID_ARG);
             }
             arguments.push_back(*pText);
         }
     } catch (const std::bad_alloc&) {
-        SetLastResult(E_OUT_OF_MEMORY);
-        return E_OUT_OF_MEMORY;
+        return Recorded(E_OUT_OF_MEMORY);
     }
 
     std::string joined;
@@ -68,8 +67,7 @@ result AppControl::Start(const Osp::Base::Collection::IList* pDataList, IAppCont
     if (IAppControlObserver* pObserver = TheDevice().pObserver) {
         pObserver->OnAppControlStarted(m_id, arguments);
     }
-    SetLastResult(E_SUCCESS);
-    return E_SUCCESS;
+    return Recorded(E_SUCCESS);
 }
 
 void AppControl::SetObserver(IAppControlObserver* pObserver)

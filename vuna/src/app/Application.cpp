@@ -1,5 +1,6 @@
 #include "vuna/app/Application.h"
 
+#include "base/LastResult.h"
 #include "vuna/app/AppInfo.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
@@ -9,12 +10,6 @@ namespace Osp { namespace App {
 namespace {
 
 Application* g_pRunning = nullptr;  // not owned; the event thread's app
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 }  // namespace
 
@@ -45,10 +40,10 @@ Osp::Base::String Application::GetAppVersion() const
 result Application::AddFrame(Osp::Ui::Controls::Frame& frame)
 {
     if (m_frame) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     m_frame.reset(&frame);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Application::Terminate()
@@ -61,7 +56,7 @@ result Application::Start(Application& app)
 {
     if (g_pRunning != nullptr) {
         AppLogException("Another application is running already.");
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     g_pRunning = &app;
     app.m_terminateRequested = false;
@@ -69,9 +64,9 @@ result Application::Start(Application& app)
         AppLogException("The application failed to initialize.");
         app.m_frame.reset();
         g_pRunning = nullptr;
-        return Done(E_FAILURE);
+        return Recorded(E_FAILURE);
     }
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Application::Finish(Application& app)
@@ -96,7 +91,7 @@ result Application::Execute(Application& app)
         Osp::Base::Runtime::EventLoop::Run();
     }
     Finish(app);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 }}  // namespace Osp::App

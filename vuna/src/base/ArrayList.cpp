@@ -1,44 +1,35 @@
 #include "vuna/base/ArrayList.h"
+#include "base/LastResult.h"
 
 #include <algorithm>
 #include <new>
 
 namespace Osp { namespace Base { namespace Collection {
 
-namespace {
-
-result Record(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
-
 result ArrayList::Construct(int capacity)
 {
     if (capacity < 0) {
-        return Record(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     try {
         m_items.reserve(static_cast<std::size_t>(capacity));
     } catch (const std::exception&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result ArrayList::Add(Object* pObj)
 {
     if (pObj == nullptr) {
-        return Record(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     try {
         m_items.push_back(pObj);
     } catch (const std::exception&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 Object* ArrayList::GetAt(int index) const
@@ -59,14 +50,14 @@ int ArrayList::GetCount() const
 result ArrayList::RemoveAt(int index, bool deleteObject)
 {
     if (index < 0 || index >= GetCount()) {
-        return Record(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     }
     Object* pObj = m_items[static_cast<std::size_t>(index)];
     m_items.erase(m_items.begin() + index);
     if (deleteObject) {
         delete pObj;
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void ArrayList::RemoveAll(bool deleteObjects)

@@ -1,4 +1,5 @@
 #include "vuna/base/Integer.h"
+#include "base/LastResult.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,12 +10,6 @@
 namespace Osp { namespace Base {
 
 namespace {
-
-result Record(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsDigit(char16_t c)
 {
@@ -33,22 +28,22 @@ result Integer::Parse(const String& text, int& value)
         ++i;
     }
     if (i == s.size()) {
-        return Record(E_NUM_FORMAT);
+        return Recorded(E_NUM_FORMAT);
     }
     // One past INT_MAX is allowed while reading so that INT_MIN parses.
     const std::int64_t bound = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     std::int64_t magnitude = 0;
     for (; i < s.size(); ++i) {
         if (!IsDigit(s[i])) {
-            return Record(E_NUM_FORMAT);
+            return Recorded(E_NUM_FORMAT);
         }
         magnitude = magnitude * 10 + (s[i] - u'0');
         if (magnitude > bound) {
-            return Record(E_NUM_FORMAT);
+            return Recorded(E_NUM_FORMAT);
         }
     }
     value = static_cast<int>(negative ? -magnitude : magnitude);
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 String Integer::ToString(int value)
@@ -63,7 +58,7 @@ result Float::Parse(const String& text, float& value)
     ascii.reserve(s.size());
     for (char16_t c : s) {
         if (c >= 0x80) {
-            return Record(E_NUM_FORMAT);
+            return Recorded(E_NUM_FORMAT);
         }
         ascii.push_back(static_cast<char>(c));
     }
@@ -76,17 +71,17 @@ result Float::Parse(const String& text, float& value)
     const std::size_t start = plus ? 1 : 0;                // where from_chars begins
     const std::size_t mantissa = (plus || minus) ? 1 : 0;  // first character after the sign
     if (mantissa >= ascii.size() || !(IsDigit(static_cast<char16_t>(ascii[mantissa])) || ascii[mantissa] == '.')) {
-        return Record(E_NUM_FORMAT);
+        return Recorded(E_NUM_FORMAT);
     }
     float parsed = 0.0f;
     const char* begin = ascii.data() + start;
     const char* end = ascii.data() + ascii.size();
     const std::from_chars_result r = std::from_chars(begin, end, parsed);
     if (r.ec != std::errc() || r.ptr != end || !std::isfinite(parsed)) {
-        return Record(E_NUM_FORMAT);
+        return Recorded(E_NUM_FORMAT);
     }
     value = parsed;
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 String Float::ToString(float value)

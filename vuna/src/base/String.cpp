@@ -1,4 +1,5 @@
 #include "vuna/base/String.h"
+#include "base/LastResult.h"
 
 #include <cstdarg>
 #include <cwchar>
@@ -15,12 +16,6 @@ const char16_t REPLACEMENT_CHARACTER = 0xFFFD;
 // Format grows its buffer up to this many characters; a format whose output
 // still does not fit is treated as broken rather than eating memory.
 const std::size_t MAX_FORMAT_BUFFER = 1u << 20;
-
-result Record(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsHighSurrogate(char16_t c)
 {
@@ -102,10 +97,10 @@ void String::Clear()
 result String::GetCharAt(int index, char16_t& ch) const
 {
     if (index < 0 || index >= GetLength()) {
-        return Record(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     }
     ch = m_text[static_cast<std::size_t>(index)];
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result String::Append(const String& text)
@@ -113,9 +108,9 @@ result String::Append(const String& text)
     try {
         m_text += text.m_text;
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result String::Append(char16_t ch)
@@ -123,9 +118,9 @@ result String::Append(char16_t ch)
     try {
         m_text.push_back(ch);
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result String::Append(int value)
@@ -136,20 +131,20 @@ result String::Append(int value)
 result String::Insert(const String& text, int index)
 {
     if (index < 0 || index > GetLength()) {
-        return Record(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     }
     try {
         m_text.insert(static_cast<std::size_t>(index), text.m_text);
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result String::Format(int maxLength, const wchar_t* format, ...)
 {
     if (maxLength < 0 || format == nullptr) {
-        return Record(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     try {
         // vswprintf cannot tell "too small" from "bad format" (both give -1),
@@ -172,7 +167,7 @@ result String::Format(int maxLength, const wchar_t* format, ...)
             size = size * 2 > MAX_FORMAT_BUFFER ? MAX_FORMAT_BUFFER : size * 2;
         }
         if (written < 0) {
-            return Record(E_INVALID_ARG);
+            return Recorded(E_INVALID_ARG);
         }
         std::u16string text = FromWide(buffer.data(), static_cast<std::size_t>(written));
         if (text.size() > static_cast<std::size_t>(maxLength)) {
@@ -184,9 +179,9 @@ result String::Format(int maxLength, const wchar_t* format, ...)
         }
         m_text.swap(text);
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 bool String::Equals(const String& other) const
@@ -229,14 +224,14 @@ int String::IndexOf(const String& text, int start) const
 result String::SubString(int start, int length, String& out) const
 {
     if (start < 0 || length < 0 || start > GetLength() || length > GetLength() - start) {
-        return Record(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     }
     try {
         out.m_text = m_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 const char16_t* String::GetPointer() const

@@ -1,4 +1,5 @@
 #include "vuna/base/StringUtil.h"
+#include "base/LastResult.h"
 
 #include <cstring>
 #include <limits>
@@ -8,12 +9,6 @@
 namespace Osp { namespace Base { namespace Utility {
 
 namespace {
-
-result Record(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsContinuation(unsigned char b)
 {
@@ -51,20 +46,20 @@ result Decode(const unsigned char* bytes, std::size_t length, String& out)
             minimum = 0x10000;
         } else {
             // Stray continuation byte, C0/C1 (always overlong) or F5..FF.
-            return Record(E_INVALID_ENCODING);
+            return Recorded(E_INVALID_ENCODING);
         }
         if (length - i - 1 < count) {
-            return Record(E_INVALID_ENCODING);
+            return Recorded(E_INVALID_ENCODING);
         }
         for (std::size_t k = 1; k <= count; ++k) {
             const unsigned char b = bytes[i + k];
             if (!IsContinuation(b)) {
-                return Record(E_INVALID_ENCODING);
+                return Recorded(E_INVALID_ENCODING);
             }
             cp = (cp << 6) | (b & 0x3F);
         }
         if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return Record(E_INVALID_ENCODING);
+            return Recorded(E_INVALID_ENCODING);
         }
         if (cp >= 0x10000) {
             const char32_t v = cp - 0x10000;
@@ -76,7 +71,7 @@ result Decode(const unsigned char* bytes, std::size_t length, String& out)
         i += count + 1;
     }
     out = String(text);
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 }  // namespace
@@ -140,13 +135,13 @@ result StringUtil::Utf8ToString(const char* utf8, String& out)
 {
     if (utf8 == nullptr) {
         out.Clear();
-        return Record(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     try {
         return Decode(reinterpret_cast<const unsigned char*>(utf8), std::strlen(utf8), out);
     } catch (const std::bad_alloc&) {
         out.Clear();
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
 }
 
@@ -158,7 +153,7 @@ result StringUtil::Utf8ToString(const std::string& utf8, String& out)
         return Decode(reinterpret_cast<const unsigned char*>(utf8.data()), length, out);
     } catch (const std::bad_alloc&) {
         out.Clear();
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
 }
 

@@ -1,18 +1,9 @@
 #include "vuna/base/Timer.h"
 
+#include "base/LastResult.h"
 #include "vuna/base/Log.h"
 
 namespace Osp { namespace Base { namespace Runtime {
-
-namespace {
-
-result Report(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
 
 Timer::~Timer()
 {
@@ -25,41 +16,41 @@ result Timer::Construct(ITimerEventListener& listener)
 {
     if (m_pListener != nullptr) {
         AppLogException("The timer is already constructed.");
-        return Report(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     m_pListener = &listener;
-    return Report(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Timer::Start(int timeoutMs)
 {
     if (m_pListener == nullptr) {
         AppLogException("The timer is not constructed.");
-        return Report(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (timeoutMs < 0) {
         AppLogException("A timer cannot run for %d ms.", timeoutMs);
-        return Report(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     if (m_id != 0) {
         Clock::Cancel(m_id);
         m_id = 0;
     }
     m_id = Clock::Schedule(timeoutMs, [this] { Expire(); });
-    return Report(m_id != 0 ? E_SUCCESS : E_OUT_OF_MEMORY);
+    return Recorded(m_id != 0 ? E_SUCCESS : E_OUT_OF_MEMORY);
 }
 
 result Timer::Cancel()
 {
     if (m_pListener == nullptr) {
         AppLogException("The timer is not constructed.");
-        return Report(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (m_id != 0) {
         Clock::Cancel(m_id);
         m_id = 0;
     }
-    return Report(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Timer::Expire()

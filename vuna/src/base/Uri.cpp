@@ -1,4 +1,5 @@
 #include "vuna/base/Uri.h"
+#include "base/LastResult.h"
 
 #include <new>
 #include <string>
@@ -6,12 +7,6 @@
 namespace Osp { namespace Base { namespace Utility {
 
 namespace {
-
-result Record(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsAlpha(char c)
 {
@@ -324,13 +319,13 @@ result Uri::SetUri(const String& text)
         ascii.reserve(static_cast<std::size_t>(text.GetLength()));
         for (char16_t c : text.ToU16String()) {
             if (c >= 0x80) {
-                return Record(E_INVALID_ARG);
+                return Recorded(E_INVALID_ARG);
             }
             ascii.push_back(static_cast<char>(c));
         }
         Parts parts;
         if (!Parse(ascii, parts)) {
-            return Record(E_INVALID_ARG);
+            return Recorded(E_INVALID_ARG);
         }
         m_text = text;
         m_scheme = String(parts.scheme.c_str());
@@ -340,9 +335,9 @@ result Uri::SetUri(const String& text)
         m_query = String(parts.query.c_str());
         m_fragment = String(parts.fragment.c_str());
     } catch (const std::bad_alloc&) {
-        return Record(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
-    return Record(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 String Uri::ToString() const

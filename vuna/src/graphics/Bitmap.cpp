@@ -1,4 +1,5 @@
 #include "vuna/graphics/Bitmap.h"
+#include "base/LastResult.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,6 @@ namespace Osp { namespace Graphics {
 const int Bitmap::MAX_SIDE;
 
 namespace {
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsKnownFormat(BitmapPixelFormat format)
 {
@@ -123,9 +118,9 @@ std::uint32_t Bitmap::ArgbAt(std::size_t index) const
 result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format)
 {
     if (IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (!IsAllowedSize(size) || !IsKnownFormat(format))
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
     try {
         if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
@@ -135,27 +130,27 @@ result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format)
         }
     } catch (const std::bad_alloc&) {
         Reset();
-        return Done(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
     m_width = size.width;
     m_height = size.height;
     m_format = format;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Bitmap::Construct(const Bitmap& source, const Rectangle& area)
 {
     if (IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (!source.IsConstructed())
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     // 64-bit ends so that a huge width or height cannot overflow.
     const long long left = std::max<long long>(area.x, 0);
     const long long top = std::max<long long>(area.y, 0);
     const long long right = std::min<long long>(static_cast<long long>(area.x) + area.width, source.m_width);
     const long long bottom = std::min<long long>(static_cast<long long>(area.y) + area.height, source.m_height);
     if (area.width <= 0 || area.height <= 0 || right <= left || bottom <= top)
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
 
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
@@ -172,39 +167,39 @@ result Bitmap::Construct(const Bitmap& source, const Rectangle& area)
         }
     } catch (const std::bad_alloc&) {
         Reset();
-        return Done(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
     m_width = width;
     m_height = height;
     m_format = source.m_format;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Bitmap::Construct(const Bitmap& source, BitmapPixelFormat format)
 {
     if (IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (!source.IsConstructed() || !IsKnownFormat(format))
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     if (format == source.m_format)
         return Construct(source, Rectangle(0, 0, source.m_width, source.m_height));
     std::vector<std::uint32_t> argb = source.ToArgb();
     if (argb.empty())
-        return Done(GetLastResult());
+        return Recorded(GetLastResult());
     return Construct(std::move(argb), source.GetSize(), format);
 }
 
 result Bitmap::Construct(const std::uint32_t* argbPixels, const Dimension& size, BitmapPixelFormat format)
 {
     if (IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (argbPixels == nullptr || !IsAllowedSize(size) || !IsKnownFormat(format))
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     std::vector<std::uint32_t> copy;
     try {
         copy.assign(argbPixels, argbPixels + static_cast<std::size_t>(size.width) * size.height);
     } catch (const std::bad_alloc&) {
-        return Done(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
     return Construct(std::move(copy), size, format);
 }
@@ -212,12 +207,12 @@ result Bitmap::Construct(const std::uint32_t* argbPixels, const Dimension& size,
 result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimension& size, BitmapPixelFormat format)
 {
     if (IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (!IsAllowedSize(size) || !IsKnownFormat(format))
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
     if (argbPixels.size() != count)
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
         m_argb = std::move(argbPixels);
     } else {
@@ -225,39 +220,39 @@ result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimensio
             m_rgb565.resize(count);
         } catch (const std::bad_alloc&) {
             Reset();
-            return Done(E_OUT_OF_MEMORY);
+            return Recorded(E_OUT_OF_MEMORY);
         }
         std::transform(argbPixels.begin(), argbPixels.end(), m_rgb565.begin(), ToRgb565);
     }
     m_width = size.width;
     m_height = size.height;
     m_format = format;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Bitmap::GetPixel(int x, int y, Color& color) const
 {
     if (!IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return Done(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     color = Color(ArgbAt(static_cast<std::size_t>(y) * m_width + x));
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Bitmap::SetPixel(int x, int y, const Color& color)
 {
     if (!IsConstructed())
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return Done(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     const std::size_t index = static_cast<std::size_t>(y) * m_width + x;
     if (m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
         m_argb[index] = color.GetRGB32();
     } else {
         m_rgb565[index] = ToRgb565(color.GetRGB32());
     }
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 std::vector<std::uint32_t> Bitmap::ToArgb() const

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "base/LastResult.h"
 #include "graphics/CanvasSurface.h"
 #include "graphics/TextPainter.h"
 #include "vuna/base/Log.h"
@@ -12,12 +13,6 @@
 namespace Osp { namespace Graphics {
 
 namespace {
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 void SetSource(cairo_t* cr, const Color& color)
 {
@@ -30,10 +25,10 @@ result Finished(cairo_t* cr)
 {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) {
-        return Done(E_SUCCESS);
+        return Recorded(E_SUCCESS);
     }
     AppLogException("Painting failed: %s", cairo_status_to_string(status));
-    return Done(status == CAIRO_STATUS_NO_MEMORY ? E_OUT_OF_MEMORY : E_FAILURE);
+    return Recorded(status == CAIRO_STATUS_NO_MEMORY ? E_OUT_OF_MEMORY : E_FAILURE);
 }
 
 // Odd line widths are centred on pixel centres so that a one-pixel line
@@ -76,14 +71,14 @@ Canvas::~Canvas() = default;
 result Canvas::Construct(const Rectangle& bounds)
 {
     if (m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (bounds.IsEmpty() || bounds.width > Bitmap::MAX_SIDE || bounds.height > Bitmap::MAX_SIDE) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     std::shared_ptr<CanvasSurface> surface = CanvasSurface::Create(Dimension(bounds.width, bounds.height));
     if (!surface) {
-        return Done(GetLastResult());
+        return Recorded(GetLastResult());
     }
     m_surface = std::move(surface);
     m_area = Rectangle(0, 0, bounds.width, bounds.height);
@@ -94,19 +89,19 @@ result Canvas::Construct(const Rectangle& bounds)
 result Canvas::Construct(std::shared_ptr<CanvasSurface> surface, const Rectangle& area)
 {
     if (m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (!surface) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const Rectangle inside = Intersect(area, surface->GetExtent());
     if (inside.IsEmpty()) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     m_surface = std::move(surface);
     m_area = inside;
     m_bounds = inside;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 Rectangle Canvas::GetBounds() const
@@ -117,26 +112,26 @@ Rectangle Canvas::GetBounds() const
 result Canvas::SetLineWidth(int width)
 {
     if (width < 1) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     m_lineWidth = width;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Canvas::SetFont(int size, bool bold)
 {
     if (size < 1) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     m_fontSize = size;
     m_fontBold = bold;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Canvas::Clear()
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
@@ -148,10 +143,10 @@ result Canvas::Clear()
 result Canvas::FillRectangle(const Color& color, const Rectangle& rect)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (rect.width < 0 || rect.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     SetSource(cr.get(), color);
@@ -163,10 +158,10 @@ result Canvas::FillRectangle(const Color& color, const Rectangle& rect)
 result Canvas::DrawRectangle(const Rectangle& rect)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (rect.width < 0 || rect.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     SetSource(cr.get(), m_foreground);
@@ -182,10 +177,10 @@ result Canvas::DrawRectangle(const Rectangle& rect)
 result Canvas::FillRoundRectangle(const Color& color, const Rectangle& rect, const Dimension& arcSize)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (rect.width < 0 || rect.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     SetSource(cr.get(), color);
@@ -197,10 +192,10 @@ result Canvas::FillRoundRectangle(const Color& color, const Rectangle& rect, con
 result Canvas::DrawRoundRectangle(const Rectangle& rect, const Dimension& arcSize)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (rect.width < 0 || rect.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     SetSource(cr.get(), m_foreground);
@@ -215,7 +210,7 @@ result Canvas::DrawRoundRectangle(const Rectangle& rect, const Dimension& arcSiz
 result Canvas::DrawLine(const Point& from, const Point& to)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     const double offset = PixelOffset(m_lineWidth);
@@ -231,18 +226,18 @@ result Canvas::DrawLine(const Point& from, const Point& to)
 result Canvas::DrawPolyline(const Osp::Base::Collection::IList& points)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const int count = points.GetCount();
     if (count < 2) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     const double offset = PixelOffset(m_lineWidth);
     for (int i = 0; i < count; ++i) {
         const Point* pPoint = dynamic_cast<const Point*>(points.GetAt(i));
         if (pPoint == nullptr) {
-            return Done(E_INVALID_ARG);
+            return Recorded(E_INVALID_ARG);
         }
         if (i == 0) {
             cairo_move_to(cr.get(), pPoint->x + offset, pPoint->y + offset);
@@ -262,11 +257,11 @@ result Canvas::DrawPolyline(const Osp::Base::Collection::IList& points)
 result Canvas::DrawBitmap(const Point& topLeft, const Bitmap& bitmap)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const CairoSurfacePtr image = CanvasSurface::FromBitmap(bitmap);
     if (!image) {
-        return Done(bitmap.IsConstructed() ? E_OUT_OF_MEMORY : E_INVALID_ARG);
+        return Recorded(bitmap.IsConstructed() ? E_OUT_OF_MEMORY : E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     cairo_set_source_surface(cr.get(), image.get(), topLeft.x, topLeft.y);
@@ -277,14 +272,14 @@ result Canvas::DrawBitmap(const Point& topLeft, const Bitmap& bitmap)
 result Canvas::DrawBitmap(const Rectangle& destination, const Bitmap& bitmap)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (destination.IsEmpty()) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const CairoSurfacePtr image = CanvasSurface::FromBitmap(bitmap);
     if (!image) {
-        return Done(bitmap.IsConstructed() ? E_OUT_OF_MEMORY : E_INVALID_ARG);
+        return Recorded(bitmap.IsConstructed() ? E_OUT_OF_MEMORY : E_INVALID_ARG);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     cairo_translate(cr.get(), destination.x, destination.y);
@@ -302,7 +297,7 @@ result Canvas::DrawBitmap(const Rectangle& destination, const Bitmap& bitmap)
 result Canvas::DrawText(const Point& topLeft, const Osp::Base::String& text)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     TextStyle style;
     style.sizePx = m_fontSize;
@@ -311,28 +306,28 @@ result Canvas::DrawText(const Point& topLeft, const Osp::Base::String& text)
     style.wrap = false;
     const Rectangle area(topLeft.x, topLeft.y, std::max(0, m_area.width - topLeft.x),
                          std::max(0, m_area.height - topLeft.y));
-    return Done(TextPainter::Paint(*this, area, text, style, nullptr));
+    return Recorded(TextPainter::Paint(*this, area, text, style, nullptr));
 }
 
 result Canvas::DrawText(const Rectangle& area, const Osp::Base::String& text, int& usedHeight)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (area.width < 0 || area.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     TextStyle style;
     style.sizePx = m_fontSize;
     style.bold = m_fontBold;
     style.color = m_foreground;
-    return Done(TextPainter::Paint(*this, area, text, style, &usedHeight));
+    return Recorded(TextPainter::Paint(*this, area, text, style, &usedHeight));
 }
 
 result Canvas::DrawSurface(const Point& topLeft, const CanvasSurface& source)
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     cairo_set_source_surface(cr.get(), source.GetCairoSurface(), topLeft.x, topLeft.y);
@@ -343,21 +338,21 @@ result Canvas::DrawSurface(const Point& topLeft, const CanvasSurface& source)
 result Canvas::Show()
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     m_surface->NotifyShown();
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Canvas::GetPixel(const Point& point, Color& color) const
 {
     if (!m_surface) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (!Rectangle(0, 0, m_area.width, m_area.height).Contains(point)) {
-        return Done(E_OUT_OF_RANGE);
+        return Recorded(E_OUT_OF_RANGE);
     }
-    return Done(m_surface->GetPixel(Point(m_area.x + point.x, m_area.y + point.y), color));
+    return Recorded(m_surface->GetPixel(Point(m_area.x + point.x, m_area.y + point.y), color));
 }
 
 Bitmap* Canvas::GetBitmapN() const

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/LastResult.h"
 #include "media/ImageDownloads.h"
 
 namespace Osp { namespace Media {
@@ -11,12 +12,6 @@ namespace {
 // Unique for the whole run, so that a listener serving several images can
 // tell its downloads apart.
 RequestId g_lastRequestId = 0;
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
 
 bool IsWebScheme(const Osp::Base::String& scheme)
 {
@@ -35,28 +30,28 @@ result Image::DecodeUrl(const Osp::Base::Utility::Uri& url, Osp::Graphics::Bitma
                         int destHeight, RequestId& reqId, IImageDecodeUrlEventListener& listener, long timeoutMs)
 {
     if (!m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (!IsWebScheme(url.GetScheme()) || url.GetHost().IsEmpty() || timeoutMs < 1 ||
         (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888 &&
          format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565)) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     try {
         if (!m_downloads) {
             m_downloads = std::make_shared<ImageDownloads>();
         }
     } catch (const std::bad_alloc&) {
-        return Done(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
     const RequestId id = ++g_lastRequestId;
     const result r =
         m_downloads->Start(url, format, Osp::Graphics::Dimension(destWidth, destHeight), id, listener, timeoutMs);
     if (IsFailed(r)) {
-        return Done(r);
+        return Recorded(r);
     }
     reqId = id;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 }}  // namespace Osp::Media

@@ -1,5 +1,5 @@
 #pragma once
-// PNG decoding with libspng. The picture's declared size is checked against
+// PNG decoding with libpng. The picture's declared size is checked against
 // Bitmap::MAX_SIDE before any pixel memory is taken.
 
 #include <cstddef>

@@ -42,8 +42,10 @@ namespace {
 // a head, and no single read grows the buffer past the limit.
 constexpr std::size_t MAX_HEAD_BYTES = 64 * 1024;
 constexpr std::size_t MAX_READ_BUFFER_BYTES = 1024 * 1024;
-// The largest body piece handed on at once.
-constexpr std::size_t PIECE_BYTES = 64 * 1024;
+// Beast reads into the free room of the buffer, at least 512 and at most
+// 64 KiB at a time: room made up front lets one read take what a 64 KiB
+// socket read can give.
+constexpr std::size_t READ_ROOM_BYTES = 64 * 1024;
 
 bool IsConnectionLoss(const error_code& ec)
 {
@@ -120,7 +122,9 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
         : url(url_), key(url_.ConnectionKey()), tlsContext(std::move(tlsContext_)),
           resolver(Osp::Base::Runtime::EventLoop::GetContext()), socket(Osp::Base::Runtime::EventLoop::GetContext()),
           buffer(MAX_READ_BUFFER_BYTES)
-    {}
+    {
+        buffer.reserve(READ_ROOM_BYTES);
+    }
 
     // The TLS layer and the plain socket share every HTTP step.
     template <typename Fn>
@@ -150,8 +154,8 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
     void OnHandshake(const error_code& ec, const Handler& done);
     void ReadHead(const Handler& done);
     void OnHead(const error_code& ec, std::size_t bytes, const Handler& done);
-    void ReadBody(const Handler& done);
-    void OnBody(error_code ec, const Handler& done);
+    void ReadBody(std::size_t room, const Handler& done);
+    void OnBody(error_code ec, std::size_t room, const Handler& done);
     void Close();
 
     HttpUrl url;
@@ -162,7 +166,8 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
     std::unique_ptr<ssl::stream<tcp::socket&>> tls;
     boost::beast::flat_buffer buffer;
     boost::optional<http::response_parser<http::buffer_body>> parser;
-    std::vector<char> piece;
+    std::unique_ptr<std::uint8_t[]> piece;  // where the parser writes body bytes
+    std::size_t pieceCapacity = 0;
     std::size_t pieceSize = 0;
     std::size_t headSize = 0;
     std::size_t maxBodyBytes = 0;
@@ -313,24 +318,25 @@ void HttpConnection::Impl::OnHead(const error_code& ec, std::size_t bytes, const
     done(E_SUCCESS);
 }
 
-void HttpConnection::Impl::ReadBody(const Handler& done)
+void HttpConnection::Impl::ReadBody(std::size_t room, const Handler& done)
 {
-    if (piece.size() != PIECE_BYTES) {
-        piece.resize(PIECE_BYTES);
+    if (!piece || pieceCapacity < room) {
+        piece.reset(new std::uint8_t[room]);  // not zero-filled: the parser writes before anyone reads
+        pieceCapacity = room;
     }
     pieceSize = 0;
     http::buffer_body::value_type& body = parser->get().body();
-    body.data = piece.data();
-    body.size = piece.size();
+    body.data = piece.get();
+    body.size = room;
     body.more = true;
     auto self = shared_from_this();
-    WithStream([this, &self, &done](auto& stream) {
+    WithStream([this, &self, room, &done](auto& stream) {
         http::async_read_some(stream, buffer, *parser,
-                              [self, done](error_code ec, std::size_t) { self->OnBody(ec, done); });
+                              [self, room, done](error_code ec, std::size_t) { self->OnBody(ec, room, done); });
     });
 }
 
-void HttpConnection::Impl::OnBody(error_code ec, const Handler& done)
+void HttpConnection::Impl::OnBody(error_code ec, std::size_t room, const Handler& done)
 {
     if (closed) {
         done(E_USER_CANCELED);
@@ -351,9 +357,9 @@ void HttpConnection::Impl::OnBody(error_code ec, const Handler& done)
         done(MapTransferError(ec));
         return;
     }
-    pieceSize = piece.size() - parser->get().body().size;
+    pieceSize = room - parser->get().body().size;
     if (pieceSize == 0 && !parser->is_done()) {
-        ReadBody(done);  // only chunk framing came in
+        ReadBody(room, done);  // only chunk framing came in
         return;
     }
     done(E_SUCCESS);
@@ -448,14 +454,14 @@ void HttpConnection::AsyncReadHead(bool headRequest, std::size_t maxBodyBytes, H
     }
 }
 
-void HttpConnection::AsyncReadBody(Handler done)
+void HttpConnection::AsyncReadBody(std::size_t room, Handler done)
 {
-    if (!m_impl->parser || !m_impl->parser->is_header_done()) {
+    if (!m_impl->parser || !m_impl->parser->is_header_done() || room == 0) {
         m_impl->PostResult(done, E_INVALID_STATE);
         return;
     }
     try {
-        m_impl->ReadBody(done);
+        m_impl->ReadBody(room, done);
     } catch (const std::exception& e) {
         AppLogException("Starting to read a response body failed: %s", e.what());
         m_impl->PostResult(done, E_OUT_OF_MEMORY);
@@ -497,14 +503,25 @@ std::size_t HttpConnection::GetHeadSize() const
     return m_impl->headSize;
 }
 
-const char* HttpConnection::GetPieceData() const
-{
-    return m_impl->piece.data();
-}
-
 std::size_t HttpConnection::GetPieceSize() const
 {
     return m_impl->pieceSize;
+}
+
+std::unique_ptr<std::uint8_t[]> HttpConnection::TakePiece()
+{
+    m_impl->pieceCapacity = 0;
+    m_impl->pieceSize = 0;
+    return std::move(m_impl->piece);
+}
+
+std::size_t HttpConnection::GetAnnouncedRemaining() const
+{
+    if (!m_impl->parser) {
+        return 0;
+    }
+    const boost::optional<std::uint64_t> remaining = m_impl->parser->content_length_remaining();
+    return remaining ? static_cast<std::size_t>(*remaining) : 0;
 }
 
 bool HttpConnection::IsMessageDone() const

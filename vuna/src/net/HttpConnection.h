@@ -10,6 +10,7 @@
 // HttpConnection.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,9 +49,12 @@ public:
     // Reads the response head (interim 1xx answers are skipped). A body
     // announced larger than maxBodyBytes fails here already.
     void AsyncReadHead(bool headRequest, std::size_t maxBodyBytes, Handler done);
-    // Reads the next piece of the body; it ends with some body bytes
-    // (GetPieceData/GetPieceSize) or with the end of the message, or both.
-    void AsyncReadBody(Handler done);
+    // Reads the next piece of the body, at most room bytes, into an array of
+    // the connection's own (so that it outlives whoever asked, should they
+    // go while the read is pending); it ends with some body bytes
+    // (GetPieceSize of them, taken with TakePiece) or with the end of the
+    // message, or both.
+    void AsyncReadBody(std::size_t room, Handler done);
     void Close();
 
     const std::string& GetKey() const;
@@ -58,8 +62,13 @@ public:
     std::string GetStatusText() const;
     void CopyHeaderTo(HttpHeader& header) const;
     std::size_t GetHeadSize() const;
-    const char* GetPieceData() const;
     std::size_t GetPieceSize() const;
+    // The array holding the last piece, handed over whole (it is not
+    // zero-filled beyond the piece); the next read makes a new one.
+    std::unique_ptr<std::uint8_t[]> TakePiece();
+    // Body bytes still to come when the response announced its length; 0
+    // when it did not (chunks, or until the server closes).
+    std::size_t GetAnnouncedRemaining() const;
     bool IsMessageDone() const;
     // Whether any byte of the current response has arrived: a request that
     // failed before that on a reused connection may be sent again.

@@ -27,7 +27,7 @@
 //     within connectTimeoutMs                                    E_TIMEOUT
 //   request not written within sendTimeoutMs                     E_TIMEOUT
 //   no response head within responseTimeoutMs of the request     E_NO_RESPONSE
-//   no further body bytes within responseTimeoutMs               E_NO_RESPONSE
+//   no further body bytes within responseTimeoutMs of the last   E_NO_RESPONSE
 //   reset, or closed before the response is complete             E_CONNECTION_RESET
 //   body larger than the transaction's cap or maxBodyBytes       E_OUT_OF_MEMORY
 //     (announced or received)
@@ -47,6 +47,10 @@ namespace Osp { namespace Net { namespace Http {
 using Osp::Base::Runtime::Clock;
 
 namespace {
+
+// The largest body piece read (and handed on) at once: what one socket read
+// of the connection gives.
+constexpr std::size_t PIECE_BYTES = 64 * 1024;
 
 const char* MethodName(NetHttpMethod method)
 {
@@ -339,16 +343,20 @@ void HttpTransactionWork::OnHead(result r)
     if (m_connection->IsMessageDone()) {
         Complete();
     } else {
+        NoteProgress();
         ReadBody();
     }
 }
 
 void HttpTransactionWork::ReadBody()
 {
+    // The response's limit, armed with the head, runs on: no timer is set per piece.
     m_phase = Phase::ReadingBody;
-    Arm(HttpSettings::Get().responseTimeoutMs, E_NO_RESPONSE);
+    // A piece as large as what is announced to come, or as one socket read.
+    const std::size_t announced = m_connection->GetAnnouncedRemaining();
+    const std::size_t room = announced > 0 ? std::min(announced, PIECE_BYTES) : PIECE_BYTES;
     auto self = shared_from_this();
-    m_connection->AsyncReadBody([self](result r) { self->OnBody(r); });
+    m_connection->AsyncReadBody(room, [self](result r) { self->OnBody(r); });
 }
 
 void HttpTransactionWork::OnBody(result r)
@@ -362,9 +370,10 @@ void HttpTransactionWork::OnBody(result r)
     }
     const std::size_t pieceSize = m_connection->GetPieceSize();
     if (pieceSize > 0) {
+        NoteProgress();
         HttpResponse& response = m_pTransaction->m_response;
         try {
-            response.PutChunk(m_connection->GetPieceData(), pieceSize);
+            response.PutBody(m_connection->TakePiece(), pieceSize);
         } catch (const std::bad_alloc&) {
             Fail(E_OUT_OF_MEMORY);
             return;
@@ -432,7 +441,8 @@ bool HttpTransactionWork::Resume(result& r)
     if (!IsLive() || m_phase == Phase::Finished) {
         return false;
     }
-    Disarm();
+    // The timer stays armed: the next step re-arms it (Arm), the response's
+    // pieces only note progress, and the end of the work disarms it.
     if (m_expired != E_SUCCESS) {
         r = m_expired;  // the step ended because its time ran out
     }
@@ -441,17 +451,34 @@ bool HttpTransactionWork::Resume(result& r)
 
 void HttpTransactionWork::Arm(int timeoutMs, result onExpiry)
 {
-    Disarm();
     m_expired = E_SUCCESS;
+    m_stepTimeoutMs = std::max(timeoutMs, 0);
+    m_stepExpiry = onExpiry;
+    m_lastProgressTicks = Clock::GetTicks();
+    if (m_timer != 0 && m_timerTicks <= m_lastProgressTicks + m_stepTimeoutMs) {
+        return;  // it fires first and then waits on for this step
+    }
+    Disarm();
+    Schedule(m_stepTimeoutMs);
+}
+
+void HttpTransactionWork::Schedule(std::int64_t delayMs)
+{
     std::weak_ptr<HttpTransactionWork> weak = shared_from_this();
-    m_timer = Clock::Schedule(std::max(timeoutMs, 0), [weak, onExpiry] {
+    m_timerTicks = Clock::GetTicks() + delayMs;
+    m_timer = Clock::Schedule(delayMs, [weak] {
         if (std::shared_ptr<HttpTransactionWork> self = weak.lock()) {
-            self->OnTimeout(onExpiry);
+            self->OnTimeout();
         }
     });
     if (m_timer == 0) {
         AppLogException("No time limit could be set for %s.", m_url.ConnectionKey().c_str());
     }
+}
+
+void HttpTransactionWork::NoteProgress()
+{
+    m_lastProgressTicks = Clock::GetTicks();
 }
 
 void HttpTransactionWork::Disarm()
@@ -462,15 +489,21 @@ void HttpTransactionWork::Disarm()
     }
 }
 
-void HttpTransactionWork::OnTimeout(result onExpiry)
+void HttpTransactionWork::OnTimeout()
 {
     m_timer = 0;
     if (!IsLive() || m_phase == Phase::Finished) {
         return;
     }
+    // A later step, or bytes received since, moved the limit on.
+    const std::int64_t idle = Clock::GetTicks() - m_lastProgressTicks;
+    if (idle < m_stepTimeoutMs) {
+        Schedule(m_stepTimeoutMs - idle);
+        return;
+    }
     // Closing ends the pending step; its handler then reports the time-out
     // from the event loop, like any other failure.
-    m_expired = onExpiry;
+    m_expired = m_stepExpiry;
     if (m_connection) {
         m_connection->Close();
     }

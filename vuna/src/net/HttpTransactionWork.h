@@ -1,13 +1,16 @@
 #pragma once
 // The network side of one submitted transaction: connect (or take an idle
 // connection), send, read the head, read the body piece by piece, and raise
-// the listener's events. Every step has its time limit on the platform clock.
+// the listener's events. Every step has its time limit on the platform clock;
+// the response (head and body) is one step whose limit counts from the last
+// bytes received.
 //
 // The transaction owns a share of this object and pending I/O handlers hold
 // the others, so it outlives whatever is in flight. The transaction clears the
 // back-pointer when it goes away (Detach); the session stops it when it goes
 // away (Cancel). After either, nothing is delivered.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,9 +62,15 @@ private:
 
     // Common start of every I/O completion: false when the work is over.
     bool Resume(result& r);
+    // Starts a step's time limit. The one timer is moved only when the new
+    // limit ends sooner than it fires; NoteProgress restarts the count
+    // without touching it. When it fires it looks at the step's limit and
+    // the last progress, and either ends the step or waits on.
     void Arm(int timeoutMs, result onExpiry);
+    void Schedule(std::int64_t delayMs);
+    void NoteProgress();
     void Disarm();
-    void OnTimeout(result onExpiry);
+    void OnTimeout();
     bool IsLive() const { return !m_cancelled && m_pTransaction != nullptr; }
     // Leaves the count of exchanges in flight, once.
     void EndExchange();
@@ -84,6 +93,10 @@ private:
     bool m_retried = false;
     bool m_cancelled = false;
     Osp::Base::Runtime::Clock::TimerId m_timer = 0;
+    std::int64_t m_timerTicks = 0;  // when m_timer fires
+    int m_stepTimeoutMs = 0;
+    result m_stepExpiry = E_SUCCESS;  // what the step ends with when its time runs out
+    std::int64_t m_lastProgressTicks = 0;
     result m_expired = E_SUCCESS;  // the time-out that ended the pending step
     bool m_inFlight = false;       // counted in HttpTraffic
 };

@@ -4,9 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "base/LastResult.h"
 #include "graphics/CanvasSurface.h"
 #include "ui/DispatchScope.h"
 #include "vuna/base/Log.h"
+#include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 
 namespace Osp { namespace Ui {
@@ -14,16 +16,6 @@ namespace Osp { namespace Ui {
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
-
-namespace {
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
 
 Container::~Container()
 {
@@ -39,12 +31,16 @@ result Container::AddControl(Control& control)
 {
     if (dynamic_cast<Controls::Form*>(&control) != nullptr) {
         AppLogException("A form can only be added to the frame.");
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
+    }
+    if (dynamic_cast<Window*>(&control) != nullptr) {
+        AppLogException("A window is shown (Show), not added to a container.");
+        return Recorded(E_INVALID_ARG);
     }
     const Controls::Form* pForm = dynamic_cast<const Controls::Form*>(this);
     if (pForm != nullptr && !pForm->IsConstructed()) {
         AppLogException("The form is not constructed yet.");
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     return AttachChild(control);
 }
@@ -52,21 +48,21 @@ result Container::AddControl(Control& control)
 result Container::AttachChild(Control& control)
 {
     if (control.GetParent() != nullptr) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     for (const Control* pAncestor = this; pAncestor != nullptr; pAncestor = pAncestor->GetParent()) {
         if (pAncestor == &control) {
-            return Done(E_INVALID_ARG);
+            return Recorded(E_INVALID_ARG);
         }
     }
     try {
         m_children.emplace_back(&control);
     } catch (const std::bad_alloc&) {
         // emplace_back took no ownership when it could not grow.
-        return Done(E_OUT_OF_MEMORY);
+        return Recorded(E_OUT_OF_MEMORY);
     }
     control.SetParent(this);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 std::unique_ptr<Control> Container::DetachChild(Control& control)
@@ -86,10 +82,10 @@ result Container::RemoveControl(Control& control)
 {
     std::unique_ptr<Control> child = DetachChild(control);
     if (!child) {
-        return Done(E_OBJ_NOT_FOUND);
+        return Recorded(E_OBJ_NOT_FOUND);
     }
     DispatchScope::DeleteLater(std::move(child));
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 Control* Container::GetControl(const Osp::Base::String& name, bool recursive) const
@@ -124,21 +120,32 @@ Rectangle Container::GetClientAreaBounds() const
     return Rectangle(0, 0, bounds.width, bounds.height);
 }
 
-Control* Container::FindControlAt(const Point& clientPosition) const
+Point Container::GetChildPosition(const Control& child) const
 {
+    const Rectangle client = GetClientAreaBounds();
+    const Point scroll = GetScrollOffset();
+    const Rectangle bounds = child.GetBounds();
+    return Point(client.x - scroll.x + bounds.x, client.y - scroll.y + bounds.y);
+}
+
+Control* Container::FindControlAt(const Point& position) const
+{
+    if (!GetClientAreaBounds().Contains(position)) {
+        return nullptr;
+    }
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         Control& child = **it;
-        if (!child.GetShowState() || !child.IsEnabled() || !child.GetBounds().Contains(clientPosition)) {
+        if (!child.GetShowState() || !child.IsEnabled()) {
+            continue;
+        }
+        const Point corner = GetChildPosition(child);
+        const Point inChild(position.x - corner.x, position.y - corner.y);
+        if (!Rectangle(0, 0, child.GetBounds().width, child.GetBounds().height).Contains(inChild)) {
             continue;
         }
         if (const Container* pContainer = dynamic_cast<const Container*>(&child)) {
-            const Rectangle client = pContainer->GetClientAreaBounds();
-            const Point inner(clientPosition.x - child.GetBounds().x - client.x,
-                              clientPosition.y - child.GetBounds().y - client.y);
-            if (Rectangle(0, 0, client.width, client.height).Contains(inner)) {
-                if (Control* pDeeper = pContainer->FindControlAt(inner)) {
-                    return pDeeper;
-                }
+            if (Control* pDeeper = pContainer->FindControlAt(inChild)) {
+                return pDeeper;
             }
         }
         return &child;
@@ -166,10 +173,13 @@ void Container::PaintChildren(Canvas& screen, const Point& origin)
     if (IsFailed(view.Construct(surface, clip))) {
         return;
     }
-    const Point base(clientOnSurface.x - clip.x, clientOnSurface.y - clip.y);
+    // The view's (0, 0) is the clip's corner; children are placed from this
+    // container's corner.
+    const Point base(screenArea.x + origin.x - clip.x, screenArea.y + origin.y - clip.y);
     for (const std::unique_ptr<Control>& child : m_children) {
         if (child->GetShowState()) {
-            child->Paint(view, Point(base.x + child->GetBounds().x, base.y + child->GetBounds().y));
+            const Point corner = GetChildPosition(*child);
+            child->Paint(view, Point(base.x + corner.x, base.y + corner.y));
         }
     }
 }

@@ -1,13 +1,14 @@
 #include "vuna/ui/Control.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
+#include "base/LastResult.h"
 #include "graphics/CanvasSurface.h"
 #include "ui/DispatchScope.h"
 #include "vuna/base/Log.h"
 #include "vuna/ui/Container.h"
+#include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 
@@ -17,16 +18,6 @@ using Osp::Graphics::Canvas;
 using Osp::Graphics::CanvasSurface;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
-
-namespace {
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
 
 Control::~Control()
 {
@@ -39,10 +30,10 @@ Control::~Control()
 result Control::SetBounds(const Rectangle& bounds)
 {
     if (bounds.width < 0 || bounds.height < 0) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     m_bounds = bounds;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Control::SetBounds(int x, int y, int width, int height)
@@ -60,16 +51,34 @@ result Control::SetSize(int width, int height)
     return SetBounds(Rectangle(m_bounds.x, m_bounds.y, width, height));
 }
 
+Point Control::GetFrameOrigin() const
+{
+    // A control without a parent (a form, a window, the frame) lies where its
+    // bounds say on the frame.
+    if (m_pParent == nullptr) {
+        return Point(m_bounds.x, m_bounds.y);
+    }
+    const Point parentOrigin = m_pParent->GetFrameOrigin();
+    const Point inParent = m_pParent->GetChildPosition(*this);
+    return Point(parentOrigin.x + inParent.x, parentOrigin.y + inParent.y);
+}
+
 Rectangle Control::GetAbsoluteBounds() const
 {
-    Rectangle absolute = m_bounds;
-    for (const Container* pParent = m_pParent; pParent != nullptr; pParent = pParent->GetParent()) {
-        const Rectangle client = pParent->GetClientAreaBounds();
-        const Rectangle parent = pParent->GetBounds();
-        absolute.x += parent.x + client.x;
-        absolute.y += parent.y + client.y;
-    }
-    return absolute;
+    const Point origin = GetFrameOrigin();
+    return Rectangle(origin.x, origin.y, m_bounds.width, m_bounds.height);
+}
+
+Point Control::ConvertToFramePosition(const Point& controlPosition) const
+{
+    const Point origin = GetFrameOrigin();
+    return Point(origin.x + controlPosition.x, origin.y + controlPosition.y);
+}
+
+Point Control::ConvertToControlPosition(const Point& framePosition) const
+{
+    const Point origin = GetFrameOrigin();
+    return Point(framePosition.x - origin.x, framePosition.y - origin.y);
 }
 
 bool Control::IsEnabled() const
@@ -85,34 +94,31 @@ bool Control::IsEnabled() const
 result Control::SetShowState(bool shown)
 {
     m_shown = shown;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 bool Control::IsVisible() const
 {
-    for (const Control* pControl = this; pControl != nullptr; pControl = pControl->m_pParent) {
-        if (!pControl->m_shown) {
-            return false;
-        }
-    }
     const Controls::Frame* pFrame = FindFrame();
-    if (pFrame == nullptr) {
-        return false;
-    }
-    if (pFrame == this) {
-        return true;
-    }
-    const Controls::Form* pForm = FindForm();
-    return pForm != nullptr && pFrame->GetCurrentForm() == pForm;
+    return pFrame != nullptr && pFrame->IsOnScreen(*this);
 }
 
-Controls::Frame* Control::FindFrame() const
+const Control& Control::GetRoot() const
 {
     const Control* pRoot = this;
     while (pRoot->m_pParent != nullptr) {
         pRoot = pRoot->m_pParent;
     }
-    return dynamic_cast<Controls::Frame*>(const_cast<Control*>(pRoot));
+    return *pRoot;
+}
+
+Controls::Frame* Control::FindFrame() const
+{
+    Control& root = const_cast<Control&>(GetRoot());
+    if (const Window* pWindow = dynamic_cast<const Window*>(&root)) {
+        return pWindow->GetShowingFrame();
+    }
+    return dynamic_cast<Controls::Frame*>(&root);
 }
 
 Controls::Form* Control::FindForm() const
@@ -123,6 +129,27 @@ Controls::Form* Control::FindForm() const
         }
     }
     return nullptr;
+}
+
+result Control::SetFocus()
+{
+    Controls::Form* pForm = FindForm();
+    if (pForm == nullptr) {
+        return Recorded(E_INVALID_STATE);
+    }
+    ClearFocusBelow(*pForm);
+    m_focused = true;
+    return Recorded(E_SUCCESS);
+}
+
+void Control::ClearFocusBelow(Control& root)
+{
+    root.m_focused = false;
+    if (const Container* pContainer = dynamic_cast<const Container*>(&root)) {
+        for (int i = 0; i < pContainer->GetControlCount(); ++i) {
+            ClearFocusBelow(*pContainer->GetControl(i));
+        }
+    }
 }
 
 void Control::RequestRedraw(bool) const
@@ -138,7 +165,7 @@ result Control::Draw()
     if (Controls::Frame* pFrame = FindFrame()) {
         pFrame->MarkRedrawPending();
     }
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Control::Show()
@@ -148,24 +175,12 @@ result Control::Show()
 
 result Control::AddTouchEventListener(ITouchEventListener& listener)
 {
-    try {
-        if (std::find(m_touchListeners.begin(), m_touchListeners.end(), &listener) == m_touchListeners.end()) {
-            m_touchListeners.push_back(&listener);
-        }
-    } catch (const std::bad_alloc&) {
-        return Done(E_OUT_OF_MEMORY);
-    }
-    return Done(E_SUCCESS);
+    return Recorded(m_touchListeners.Add(listener));
 }
 
 result Control::RemoveTouchEventListener(ITouchEventListener& listener)
 {
-    const auto it = std::find(m_touchListeners.begin(), m_touchListeners.end(), &listener);
-    if (it == m_touchListeners.end()) {
-        return Done(E_OBJ_NOT_FOUND);
-    }
-    m_touchListeners.erase(it);
-    return Done(E_SUCCESS);
+    return Recorded(m_touchListeners.Remove(listener));
 }
 
 Rectangle Control::GetLayerArea() const
@@ -253,37 +268,36 @@ void Control::Paint(Canvas& screen, const Point& origin)
 
 void Control::DispatchTouch(TouchStatus status, const Point& localPosition, const TouchEventInfo& info)
 {
-    // A listener may remove other listeners (or itself) while we walk: only
-    // those still registered when their turn comes are called.
-    const std::vector<ITouchEventListener*> listeners = m_touchListeners;
-    for (ITouchEventListener* pListener : listeners) {
-        if (std::find(m_touchListeners.begin(), m_touchListeners.end(), pListener) == m_touchListeners.end()) {
-            continue;
-        }
+    NotifyTouchListeners(status, localPosition, info);
+}
+
+bool Control::NotifyTouchListeners(TouchStatus status, const Point& localPosition, const TouchEventInfo& info)
+{
+    return m_touchListeners.Notify([this, status, &localPosition, &info](ITouchEventListener& listener) {
         switch (status) {
         case TOUCH_PRESSED:
-            pListener->OnTouchPressed(*this, localPosition, info);
+            listener.OnTouchPressed(*this, localPosition, info);
             break;
         case TOUCH_LONG_PRESSED:
-            pListener->OnTouchLongPressed(*this, localPosition, info);
+            listener.OnTouchLongPressed(*this, localPosition, info);
             break;
         case TOUCH_RELEASED:
-            pListener->OnTouchReleased(*this, localPosition, info);
+            listener.OnTouchReleased(*this, localPosition, info);
             break;
         case TOUCH_MOVED:
-            pListener->OnTouchMoved(*this, localPosition, info);
+            listener.OnTouchMoved(*this, localPosition, info);
             break;
         case TOUCH_DOUBLE_PRESSED:
-            pListener->OnTouchDoublePressed(*this, localPosition, info);
+            listener.OnTouchDoublePressed(*this, localPosition, info);
             break;
         case TOUCH_FOCUS_IN:
-            pListener->OnTouchFocusIn(*this, localPosition, info);
+            listener.OnTouchFocusIn(*this, localPosition, info);
             break;
         case TOUCH_FOCUS_OUT:
-            pListener->OnTouchFocusOut(*this, localPosition, info);
+            listener.OnTouchFocusOut(*this, localPosition, info);
             break;
         }
-    }
+    });
 }
 
 }}  // namespace Osp::Ui

@@ -8,6 +8,9 @@
 namespace Osp { namespace Ui {
 
 class Control;
+namespace Controls {
+class Frame;
+}
 
 struct ScreenMetrics {
     int width;  // in portrait
@@ -17,7 +20,9 @@ struct ScreenMetrics {
     int defaultTextSize;  // labels with text size 0, buttons
     int titleTextSize;
     int softkeyTextSize;
-    int padding;  // between a control's edge and its text
+    int padding;        // between a control's edge and its text
+    int dragSlop;       // how far a finger moves before a scroll panel takes the drag over
+    int listRowHeight;  // a row of a menu or list
 
     static const ScreenMetrics& For(Controls::ScreenProfile profile);
     // The metrics of the screen a control is on: its frame's profile, else
@@ -35,6 +40,11 @@ public:
     static void SetOrientation(Orientation orientation);
     // The screen's size for a profile and orientation.
     static Osp::Graphics::Rectangle Bounds(Controls::ScreenProfile profile, Orientation orientation);
+    // The frame windows are shown on: the one constructed last that still
+    // exists. Frames add themselves when constructed and leave when deleted.
+    static Controls::Frame* GetFrame();
+    static void AddFrame(Controls::Frame& frame);
+    static void RemoveFrame(const Controls::Frame& frame);
 
     DeviceScreen() = delete;
 };

@@ -47,8 +47,13 @@ TEST_F(AppControlTest, BrowserAndPhoneAreThereUnlessDisabled)
         bool disable;
         bool found;
     } cases[] = {
-        {APPCONTROL_BROWSER, false, true}, {APPCONTROL_CALL, false, true},           {APPCONTROL_BROWSER, true, false},
-        {APPCONTROL_CALL, true, false},    {L"osp.appcontrol.CAMERA", false, false},
+        {APPCONTROL_BROWSER, false, true},
+        {APPCONTROL_CALL, false, true},
+        {APPCONTROL_BROWSER, true, false},
+        {APPCONTROL_CALL, true, false},
+        {L"osp.appcontrol.CAMERA", false, false},
+        {L"osp.appcontrol.browser", false, false},  // ids are exact
+        {L"", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.id)) + (c.disable ? " disabled" : ""));

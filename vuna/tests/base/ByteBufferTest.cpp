@@ -1,5 +1,8 @@
 #include "vuna/base/ByteBuffer.h"
 
+#include <memory>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using Osp::Base::ByteBuffer;
@@ -38,6 +41,28 @@ TEST(ByteBufferConstructTest, RejectsNegativeCapacityAndWorksOnlyOnceBuilt)
     EXPECT_EQ(E_SUCCESS, buffer.Construct(0));
     EXPECT_EQ(0, buffer.GetLimit());
     EXPECT_EQ(E_OUT_OF_RANGE, buffer.SetByte(b));
+}
+
+// The transport hands a body it read into its own array over without a copy.
+TEST(ByteBufferConstructTest, TakesOverAnArrayAsItsBytes)
+{
+    std::unique_ptr<byte[]> bytes(new byte[5]{'h', 'e', 'l', 'l', 'o'});
+    const byte* array = bytes.get();
+    ByteBuffer buffer;
+    ASSERT_EQ(E_SUCCESS, buffer.Construct(std::move(bytes), 5));
+    EXPECT_EQ(array, buffer.GetPointer());
+    EXPECT_EQ(5, buffer.GetCapacity());
+    EXPECT_EQ(0, buffer.GetPosition());
+    EXPECT_EQ(5, buffer.GetLimit());
+    byte last = 0;
+    EXPECT_EQ(E_SUCCESS, buffer.GetByte(4, last));
+    EXPECT_EQ('o', last);
+    EXPECT_EQ(E_INVALID_STATE, buffer.Construct(std::unique_ptr<byte[]>(new byte[1]), 1));
+
+    ByteBuffer refused;
+    EXPECT_EQ(E_INVALID_ARG, refused.Construct(nullptr, 3));
+    EXPECT_EQ(E_INVALID_ARG, refused.Construct(std::unique_ptr<byte[]>(new byte[1]), -1));
+    EXPECT_EQ(nullptr, refused.GetPointer());
 }
 
 TEST_F(ByteBufferTest, FillFlipAndRead)

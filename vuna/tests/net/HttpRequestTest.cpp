@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,30 @@ TEST(HttpResponseTest, ReadBodyNHandsOverWhatIsPendingOnce)
     ASSERT_EQ(4, bytes->GetLimit());
     EXPECT_EQ(std::string("a\0bc", 4), std::string(reinterpret_cast<const char*>(bytes->GetPointer()), 4));
     EXPECT_EQ(0u, response.GetPendingSize());
+    EXPECT_EQ(nullptr, response.ReadBodyN());
+}
+
+// A piece the transport read into its own array is handed on as it is when
+// nothing else waits, and joins what the receiver has not read otherwise.
+TEST(HttpResponseTest, BodyPiecesAreHandedOnWithoutCopyingWhenNothingWaits)
+{
+    HttpResponse response;
+    std::unique_ptr<byte[]> first(new byte[8]{'f', 'i', 'r', 's', 't', '?', '?', '?'});
+    const byte* firstArray = first.get();
+    response.PutBody(std::move(first), 5);
+    std::unique_ptr<ByteBuffer> bytes(response.ReadBodyN());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(firstArray, bytes->GetPointer());
+    EXPECT_EQ(5, bytes->GetLimit());
+    EXPECT_EQ(5, bytes->GetCapacity());
+
+    response.PutBody(std::unique_ptr<byte[]>(new byte[3]{'a', 'b', 'c'}), 3);
+    response.PutBody(std::unique_ptr<byte[]>(new byte[2]{'d', 'e'}), 2);
+    response.PutBody(std::unique_ptr<byte[]>(new byte[1]{'x'}), 0);
+    EXPECT_EQ(5u, response.GetPendingSize());
+    bytes.reset(response.ReadBodyN());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ("abcde", std::string(reinterpret_cast<const char*>(bytes->GetPointer()), 5));
     EXPECT_EQ(nullptr, response.ReadBodyN());
 }
 

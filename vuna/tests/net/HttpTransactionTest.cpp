@@ -415,6 +415,101 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
     }
 }
 
+// The response's limit counts from the last bytes received: a body whose
+// pieces keep coming may take longer than the limit as a whole.
+TEST_F(HttpTransactionTest, PiecesThatKeepComingKeepTheResponseAlive)
+{
+    const int limit = 7000;
+    HttpSettings::Get().responseTimeoutMs = limit;
+    TestHttpServer& server = StartServer();
+    server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nfirst");
+    });
+    RecordingListener listener;
+    std::unique_ptr<HttpTransaction> transaction = Start("/", listener);
+    ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 1; }));
+
+    Clock::Advance(limit - 2000);
+    server.GetConnection(0).Send("-next");
+    ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
+    Clock::Advance(limit - 1);  // past the first piece's limit, within the second's
+    Drain();
+    EXPECT_FALSE(listener.IsFinished());
+
+    server.GetConnection(0).Send("-last");
+    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
+    EXPECT_EQ(HttpEventKind::Completed, listener.LastKind());
+    EXPECT_EQ("first-next-last", listener.body);
+}
+
+TEST_F(HttpTransactionTest, ResponseStallingAfterAPieceAbortsOnceTheLimitPassesSinceIt)
+{
+    const int limit = 7000;
+    HttpSettings::Get().responseTimeoutMs = limit;
+    TestHttpServer& server = StartServer();
+    server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nfirst");
+    });
+    RecordingListener listener;
+    std::unique_ptr<HttpTransaction> transaction = Start("/", listener);
+    ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 1; }));
+    Clock::Advance(3000);
+    server.GetConnection(0).Send("-next");
+    ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
+
+    Clock::Advance(limit - 1);
+    Drain();
+    EXPECT_FALSE(listener.IsFinished());
+    Clock::Advance(1);
+    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
+    EXPECT_EQ(E_NO_RESPONSE, listener.AbortResult());
+    EXPECT_EQ("first-next", listener.body);
+}
+
+// A body of a megabyte, however it is framed, arrives whole and in large
+// pieces rather than in thousands of small reads.
+TEST_F(HttpTransactionTest, LargeBodiesArriveWholeInLargePieces)
+{
+    std::string body;
+    for (int i = 0; body.size() < (1u << 20); ++i) {
+        body += static_cast<char>((i * 131 + i / 977) & 0xFF);
+    }
+    std::string chunked = CHUNKED_HEAD;
+    const std::size_t chunkBytes = 32 * 1024;
+    for (std::size_t at = 0; at < body.size(); at += chunkBytes) {
+        chunked += Chunk(body.substr(at, chunkBytes));
+    }
+    const struct {
+        const char* name;
+        std::string sent;
+        bool close;
+        int mostReads;
+    } cases[] = {
+        {"announced length", TestHttpServer::Response(200, body), false, 64},
+        {"chunks", chunked + "0\r\n\r\n", false, static_cast<int>(body.size() / chunkBytes) * 2},
+        {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body, true, 64},
+    };
+    for (const auto& c : cases) {
+        TestHttpServer& server = StartServer();
+        server.SetHandler([&c](ServerConnection& connection, const ReceivedRequest&) {
+            connection.Send(c.sent);
+            if (c.close) {
+                connection.Close();
+            }
+        });
+        RecordingListener listener;
+        std::unique_ptr<HttpTransaction> transaction = Fetch("/", listener);
+        EXPECT_EQ(HttpEventKind::Completed, listener.LastKind()) << c.name;
+        EXPECT_TRUE(listener.body == body) << c.name << ": " << listener.body.size() << " bytes";
+        EXPECT_LE(listener.Count(HttpEventKind::Read), c.mostReads) << c.name;
+        for (const std::string& piece : listener.pieces) {
+            EXPECT_LE(piece.size(), 64u * 1024) << c.name;
+        }
+        transaction.reset();
+        m_session.reset();
+    }
+}
+
 TEST_F(HttpTransactionTest, ConnectThatNeverCompletesTimesOut)
 {
     // A listener that never accepts, with its queue already full: the
@@ -501,6 +596,44 @@ TEST_F(HttpTransactionTest, BodyOverTheCapAborts)
         std::unique_ptr<HttpTransaction> transaction = Fetch("/", listener);
         EXPECT_EQ(c.expected, listener.AbortResult()) << c.name;
         EXPECT_LE(listener.body.size(), 1024u) << c.name;
+        transaction.reset();
+        m_session.reset();
+    }
+}
+
+// The cap holds for bodies far larger than one piece as well.
+TEST_F(HttpTransactionTest, BodyOverTheCapAbortsAcrossLargePieces)
+{
+    const std::size_t cap = 256 * 1024;
+    const std::string big(cap + 40 * 1024, 'x');
+    std::string chunked = CHUNKED_HEAD;
+    for (std::size_t at = 0; at < big.size(); at += 20000) {
+        chunked += Chunk(big.substr(at, 20000));
+    }
+    const struct {
+        const char* name;
+        std::string sent;
+        result expected;
+    } cases[] = {
+        {"announced length", TestHttpServer::Response(200, big), E_OUT_OF_MEMORY},
+        {"chunks", chunked + "0\r\n\r\n", E_OUT_OF_MEMORY},
+        {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big, E_OUT_OF_MEMORY},
+        {"exactly the cap", TestHttpServer::Response(200, big.substr(0, cap)), E_SUCCESS},
+    };
+    HttpSettings::Get().maxBodyBytes = cap;
+    for (const auto& c : cases) {
+        TestHttpServer& server = StartServer();
+        server.SetHandler([&c](ServerConnection& connection, const ReceivedRequest&) {
+            connection.Send(c.sent);
+            connection.Close();
+        });
+        RecordingListener listener;
+        std::unique_ptr<HttpTransaction> transaction = Fetch("/", listener);
+        EXPECT_EQ(c.expected, listener.AbortResult()) << c.name;
+        EXPECT_LE(listener.body.size(), cap) << c.name;
+        if (c.expected == E_SUCCESS) {
+            EXPECT_EQ(cap, listener.body.size()) << c.name;
+        }
         transaction.reset();
         m_session.reset();
     }

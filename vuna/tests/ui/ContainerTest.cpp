@@ -7,6 +7,7 @@
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/ui/controls/ScrollPanel.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Point;
@@ -16,6 +17,7 @@ using Osp::Ui::Controls::Form;
 using Osp::Ui::Controls::Frame;
 using Osp::Ui::Controls::Label;
 using Osp::Ui::Controls::Panel;
+using Osp::Ui::Controls::ScrollPanel;
 
 namespace {
 
@@ -142,6 +144,55 @@ TEST(ContainerTest, AbsoluteBoundsAddUpParentsAndTheFormsClientArea)
     const int top = pForm->GetClientAreaBounds().y;
     EXPECT_EQ(Rectangle(15, top + 26, 30, 40), pLabel->GetAbsoluteBounds());
     EXPECT_EQ(Rectangle(10, top + 20, 200, 200), pPanel->GetAbsoluteBounds());
+}
+
+TEST(ContainerTest, PositionsConvertThroughNestedScrolledContainers)
+{
+    Frame frame;
+    ASSERT_EQ(E_SUCCESS, frame.Construct(Osp::Ui::Controls::SCREEN_PROFILE_HIGH));
+    Form* pForm = new Form();
+    ASSERT_EQ(E_SUCCESS, pForm->Construct("Title", true, false));  // client area from y 60
+    ASSERT_EQ(E_SUCCESS, frame.AddControl(*pForm));
+    // form > outer scroll panel (scrolled 30) > panel > inner scroll panel (scrolled 10) > label
+    ScrollPanel* pOuter = new ScrollPanel();
+    pOuter->Construct(Rectangle(20, 40, 400, 300));
+    pForm->AddControl(*pOuter);
+    Panel* pMiddle = NewPanel("middle", Rectangle(10, 100, 380, 600));
+    pOuter->AddControl(*pMiddle);
+    ScrollPanel* pInner = new ScrollPanel();
+    pInner->Construct(Rectangle(5, 50, 300, 100));
+    pMiddle->AddControl(*pInner);
+    Label* pLabel = new Label();
+    pLabel->Construct(Rectangle(7, 30, 50, 400), "");
+    pInner->AddControl(*pLabel);
+    pOuter->SetScrollPosition(30);
+    pInner->SetScrollPosition(10);
+    ASSERT_EQ(30, pOuter->GetScrollPosition());
+    ASSERT_EQ(10, pInner->GetScrollPosition());
+
+    // x: 20 + 10 + 5 + 7; y: 60 + 40 - 30 + 100 + 50 - 10 + 30
+    const Point corner(42, 240);
+    EXPECT_EQ(Rectangle(corner.x, corner.y, 50, 400), pLabel->GetAbsoluteBounds());
+    EXPECT_EQ(Point(corner.x + 3, corner.y + 4), pLabel->ConvertToFramePosition(Point(3, 4)));
+    EXPECT_EQ(Point(3, 4), pLabel->ConvertToControlPosition(Point(corner.x + 3, corner.y + 4)));
+    EXPECT_EQ(Rectangle(35, 220, 300, 100), pInner->GetAbsoluteBounds());
+
+    // A touch there reaches the label, at that point of the label.
+    VunaTest::RecordingTouchListener touches;
+    pLabel->AddTouchEventListener(touches);
+    const Point screen(corner.x + 3, corner.y + 4);
+    EXPECT_EQ(pLabel, frame.GetControlAt(screen));
+    frame.Tap(screen);
+    ASSERT_EQ(2u, touches.events.size());
+    EXPECT_EQ(Point(3, 4), touches.events[0].position);
+    EXPECT_EQ(3, touches.events[0].info.startX);
+    EXPECT_EQ(4, touches.events[0].info.startY);
+    // Scrolled further, the label's top lies above the inner panel's view,
+    // where it takes no touches.
+    pInner->SetScrollPosition(40);
+    ASSERT_EQ(Rectangle(corner.x, 210, 50, 400), pLabel->GetAbsoluteBounds());
+    EXPECT_NE(pLabel, frame.GetControlAt(Point(corner.x + 3, 215)));
+    EXPECT_EQ(pLabel, frame.GetControlAt(Point(corner.x + 3, 225)));
 }
 
 TEST(ContainerTest, VisibilityNeedsEveryAncestorShownAndTheCurrentForm)

@@ -8,6 +8,8 @@
 #include "ui/UiTestSupport.h"
 #include "vuna/base/Log.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/web/controls/Web.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;
@@ -101,6 +103,53 @@ TEST_F(FormResourceTest, BuildsTheFormAndItsControlsFromTheResource)
     EXPECT_EQ(E_INVALID_STATE, form.Construct("IDF_STORE"));
 }
 
+TEST_F(FormResourceTest, DeclaresScrollPanelsWebViewsAndTheKeysOfTheSoftkeyBar)
+{
+    m_resources.Write("480x800", "IDF_PAGE", R"(<form title="Store" softkey1="Back" softkey1Action="100"
+      optionkey="true" optionkeyAction="102">
+  <scrollpanel name="IDF_SCROLLPANEL" x="0" y="0" width="480" height="500" background="#F0F0F0">
+    <label name="name" x="10" y="10" width="460" height="40" text="Corner Cafe" align="center"/>
+    <label name="details" x="10" y="60" width="460" height="400" text="Open daily" align="right"/>
+    <button name="call" x="10" y="480" width="220" height="60" text="Call" actionId="101"/>
+    <button name="coupon" x="10" y="560" width="220" height="60" text="Coupon" actionId="105"/>
+  </scrollpanel>
+  <web name="IDC_WEB" x="0" y="510" width="480" height="150" url="http://example.com/menu"/>
+  <web name="IDC_BLANK" x="0" y="0" width="10" height="10"/>
+</form>
+)");
+    Form form;
+    ASSERT_EQ(E_SUCCESS, form.Construct("IDF_PAGE"));
+    EXPECT_EQ(String("Back"), form.GetSoftkeyText(Osp::Ui::Controls::SOFTKEY_1));
+    EXPECT_EQ(100, form.GetSoftkeyActionId(Osp::Ui::Controls::SOFTKEY_1));
+    EXPECT_EQ(-1, form.GetSoftkeyActionId(Osp::Ui::Controls::SOFTKEY_0));
+    EXPECT_TRUE(form.HasOptionkey());
+    EXPECT_EQ(102, form.GetOptionkeyActionId());
+
+    const auto* pPanel = dynamic_cast<const Osp::Ui::Controls::ScrollPanel*>(form.GetControl("IDF_SCROLLPANEL", false));
+    ASSERT_NE(nullptr, pPanel);
+    EXPECT_EQ(Rectangle(0, 0, 480, 500), pPanel->GetBounds());
+    EXPECT_EQ(Color(0xF0, 0xF0, 0xF0), pPanel->GetBackgroundColor());
+    ASSERT_EQ(4, pPanel->GetControlCount());
+    EXPECT_EQ(620, pPanel->GetContentHeight()) << "taller than the panel: it scrolls";
+    const auto* pName = dynamic_cast<const Label*>(pPanel->GetControl(0));
+    const auto* pDetails = dynamic_cast<const Label*>(pPanel->GetControl(1));
+    const auto* pCall = dynamic_cast<const Button*>(pPanel->GetControl(2));
+    const auto* pCoupon = dynamic_cast<const Button*>(pPanel->GetControl(3));
+    ASSERT_TRUE(pName != nullptr && pDetails != nullptr && pCall != nullptr && pCoupon != nullptr);
+    EXPECT_EQ(Osp::Ui::Controls::ALIGNMENT_CENTER, pName->GetTextHorizontalAlignment());
+    EXPECT_EQ(Osp::Ui::Controls::ALIGNMENT_RIGHT, pDetails->GetTextHorizontalAlignment());
+    EXPECT_EQ(String("Coupon"), pCoupon->GetText());
+    EXPECT_EQ(105, pCoupon->GetActionId());
+
+    const auto* pWeb = dynamic_cast<const Osp::Web::Controls::Web*>(form.GetControl("IDC_WEB", false));
+    ASSERT_NE(nullptr, pWeb);
+    EXPECT_EQ(Rectangle(0, 510, 480, 150), pWeb->GetBounds());
+    EXPECT_EQ(String("http://example.com/menu"), pWeb->GetUrl());
+    const auto* pBlank = dynamic_cast<const Osp::Web::Controls::Web*>(form.GetControl("IDC_BLANK", false));
+    ASSERT_NE(nullptr, pBlank);
+    EXPECT_TRUE(pBlank->GetUrl().IsEmpty());
+}
+
 TEST_F(FormResourceTest, EachScreenProfileReadsItsOwnFolder)
 {
     m_resources.Write("480x800", "IDF_MAIN", R"(<form title="high"/>)");
@@ -158,6 +207,11 @@ TEST_F(FormResourceTest, MalformedResourcesAreInvalidDataAndLeaveTheFormUntouche
         {"bad action id", "<form softkey0Action=\"back\"/>"},
         {"bad child of a panel",
          "<form><panel width=\"9\" height=\"9\"><image width=\"1\" height=\"1\"/></panel></form>"},
+        {"bad child of a scroll panel",
+         "<form><scrollpanel width=\"9\" height=\"9\"><label height=\"1\"/></scrollpanel></form>"},
+        {"unknown alignment", "<form><label width=\"1\" height=\"1\" align=\"middle\"/></form>"},
+        {"web view with text", "<form><web width=\"9\" height=\"9\" text=\"x\"/></form>"},
+        {"web view without a size", "<form><web url=\"http://example.com/\"/></form>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -306,6 +307,87 @@ TEST_F(FrameTest, FormMayRemoveItselfFromItsOwnActionHandler)
     Render(m_frame);  // painting right after the removal is safe
     VunaTest::DrainEvents();
     EXPECT_EQ(1, third.destroyed);
+}
+
+TEST_F(FrameTest, RemovingTheCurrentFormFallsBackToTheFormThatWasCurrentBefore)
+{
+    ProbeForm::Log third;
+    ProbeForm* pFirst = AddForm(m_first, "First");
+    ProbeForm* pSecond = AddForm(m_second, "Second");
+    ProbeForm* pThird = AddForm(third, "Third");
+    m_frame.SetCurrentForm(*pThird);
+    m_frame.SetCurrentForm(*pSecond);
+
+    // Not current: the current form stays.
+    ASSERT_EQ(E_SUCCESS, m_frame.RemoveControl(*pFirst));
+    EXPECT_EQ(pSecond, m_frame.GetCurrentForm());
+    EXPECT_EQ(1, m_first.terminated);
+
+    // Current: the one shown before it comes back, and it is drawn anew.
+    Render(m_frame);
+    third.drawn = 0;
+    ASSERT_EQ(E_SUCCESS, m_frame.RemoveControl(*pSecond));
+    EXPECT_EQ(pThird, m_frame.GetCurrentForm());
+    EXPECT_EQ(1, m_second.terminated);
+    EXPECT_EQ(0, m_second.destroyed) << "deleted once the event is over";
+    Render(m_frame);
+    EXPECT_EQ(1, third.drawn);
+
+    // A form never shown is the fallback when none shown before is left.
+    ProbeForm::Log fourth;
+    ProbeForm* pFourth = AddForm(fourth, "Fourth");
+    ASSERT_EQ(E_SUCCESS, m_frame.RemoveControl(*pThird));
+    EXPECT_EQ(pFourth, m_frame.GetCurrentForm());
+    ASSERT_EQ(E_SUCCESS, m_frame.RemoveControl(*pFourth));
+    EXPECT_EQ(nullptr, m_frame.GetCurrentForm());
+    VunaTest::DrainEvents();
+    EXPECT_EQ(1, m_first.destroyed);
+    EXPECT_EQ(1, m_second.destroyed);
+    EXPECT_EQ(1, third.destroyed);
+    EXPECT_EQ(1, fourth.destroyed);
+    EXPECT_TRUE(VunaTest::IsDark(PixelAt(*Render(m_frame), 240, 400))) << "no form left";
+}
+
+TEST_F(FrameTest, TouchListenersMayChangeTheirRegistrationOrRemoveTheirControl)
+{
+    ProbeForm* pForm = AddForm(m_first);
+    const struct {
+        const char* what;
+        // Given the label and the listener, what the listener does on the press.
+        std::function<void(Label&, RecordingTouchListener&)> onPress;
+        std::size_t heard;  // events the listener hears of a tap
+        bool labelStays;
+    } cases[] = {
+        {"nothing", [](Label&, RecordingTouchListener&) {}, 2, true},
+        {"removes itself",
+         [](Label& label, RecordingTouchListener& listener) { label.RemoveTouchEventListener(listener); }, 1, true},
+        {"removes the label", [pForm](Label& label, RecordingTouchListener&) { pForm->RemoveControl(label); }, 1,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* pLabel = AddLabel(*pForm, Rectangle(10, 10, 100, 100), "target");
+        RecordingTouchListener listener;
+        RecordingTouchListener other;
+        pLabel->AddTouchEventListener(listener);
+        pLabel->AddTouchEventListener(other);
+        listener.after = [&c, pLabel, &listener](const VunaTest::TouchRecord& record) {
+            if (record.status == Osp::Ui::TOUCH_PRESSED) {
+                c.onPress(*pLabel, listener);
+            }
+        };
+        m_frame.Tap(InClient(*pForm, 20, 20));
+        EXPECT_EQ(c.heard, listener.events.size());
+        EXPECT_EQ(c.labelStays, pForm->GetControl("target") != nullptr);
+        // The other listener heard the press in any case; a removed label
+        // hears nothing more (and nothing freed is used).
+        EXPECT_EQ(c.labelStays ? 2u : 1u, other.events.size());
+        VunaTest::DrainEvents();
+        m_frame.Tap(InClient(*pForm, 20, 20));
+        if (c.labelStays) {
+            pForm->RemoveControl(*pLabel);
+        }
+    }
 }
 
 TEST_F(FrameTest, TurningSwapsTheScreenAndTellsEveryForm)

@@ -182,6 +182,13 @@ inline int CountPixels(const Osp::Graphics::Bitmap& bitmap, const Osp::Graphics:
     return count;
 }
 
+// Where a tap on a control lands: its centre on the screen.
+inline Osp::Graphics::Point CentreOf(const Osp::Ui::Control& control)
+{
+    const Osp::Graphics::Rectangle bounds = control.GetAbsoluteBounds();
+    return Osp::Graphics::Point(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+}
+
 // Runs whatever the event loop has ready (deferred deletions, redraws).
 inline void DrainEvents()
 {

@@ -26,5 +26,7 @@ const std::size_t UNREADABLE_DEPTH = std::numeric_limits<std::size_t>::max();
 // never less than the depth the parser reaches. The text ends at its first
 // zero byte, as it does for the parser.
 std::size_t NestingDepth(const std::string& text);
+// The same for a zero-terminated text (the buffer the parser will work on).
+std::size_t NestingDepth(const char* text);
 
 }  // namespace xmlguard

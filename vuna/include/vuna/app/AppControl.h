@@ -1,6 +1,10 @@
 #pragma once
-// Hand-offs to other applications of the device (the browser, the phone).
-// On the simulated device they are recorded for an observer to see.
+// Hand-offs to other applications of the device: the browser
+// ("osp.appcontrol.BROWSER", given "url:" and an address) and the phone
+// ("osp.appcontrol.CALL", given "tel:" and digits, and "type:voice"). The
+// simulated device starts no application: it records every hand-off with its
+// argument texts in the log and tells its observer (the device simulator
+// then shows a screen of that application).
 
 #include <string>
 #include <vector>
@@ -13,6 +17,9 @@
 
 namespace Osp { namespace App {
 
+// The end of a started application's work, with its results. The simulated
+// applications report no results, so nothing calls this on this device; it
+// is here for hosts that pass one to Start.
 class IAppControlEventListener {
 public:
     virtual ~IAppControlEventListener() = default;
@@ -21,6 +28,10 @@ public:
 };
 
 // Sees every hand-off the device performs (the simulator's event log, tests).
+// Called on the event thread from inside Start, once per successful start, in
+// the order of the starts, after the hand-off was logged. The observer may
+// change the observer (SetObserver) during the call; nothing arrives after
+// SetObserver has replaced it.
 class IAppControlObserver {
 public:
     virtual ~IAppControlObserver() = default;
@@ -34,9 +45,11 @@ public:
     AppControl(const AppControl&) = delete;
     AppControl& operator=(const AppControl&) = delete;
 
-    // pDataList holds Osp::Base::String objects (others are refused with
-    // E_INVALID_ARG); the list stays the caller's. The listener is not used
-    // by the simulated applications.
+    // Hands the argument texts to the application. pDataList (null for no
+    // arguments) holds Osp::Base::String objects (others are refused with
+    // E_INVALID_ARG, and nothing starts); the list stays the caller's, who may
+    // empty and delete it at once. pListener may be null; the simulated
+    // applications never call it.
     result Start(const Osp::Base::Collection::IList* pDataList, IAppControlEventListener* pListener);
     Osp::Base::String GetAppControlId() const { return m_id; }
 

@@ -3,7 +3,7 @@
 // bytes (UTF-8 text, image data, HTTP bodies) between the platform and apps.
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "vuna/base/Object.h"
 #include "vuna/base/Result.h"
@@ -22,6 +22,11 @@ public:
     // Allocates capacity bytes (all zero); position 0, limit = capacity.
     // A negative capacity gives E_INVALID_ARG; a second Construct E_INVALID_STATE.
     result Construct(int capacity);
+    // Platform-internal: takes over an array that already holds capacity
+    // bytes (a response body read straight into it) instead of allocating
+    // and copying; position 0, limit = capacity. E_INVALID_ARG for a null
+    // array or a negative capacity, E_INVALID_STATE when constructed already.
+    result Construct(std::unique_ptr<byte[]> bytes, int capacity);
 
     // Copies length bytes from source[index..] into the buffer at its position
     // and advances the position; E_OUT_OF_RANGE when more bytes are given than
@@ -53,7 +58,8 @@ public:
     byte* GetPointer();
 
 private:
-    std::vector<byte> m_bytes;
+    std::unique_ptr<byte[]> m_bytes;
+    int m_capacity = 0;
     bool m_constructed = false;
     int m_position = 0;
     int m_limit = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // A one-shot timer. Start arms it for a number of milliseconds; when they
-// have passed, OnTimerExpired is called once on the event thread. The timer is
-// no longer running during that call, so the listener may Start it again, or
-// delete it. Cancel and destruction guarantee that no expiry is delivered
-// afterwards.
+// have passed (on the platform clock), OnTimerExpired is called once on the
+// event thread; timers due at the same moment expire in the order they were
+// started. The timer is no longer running during that call, so the listener
+// may Start it again, or delete it. Cancel and destruction guarantee that no
+// expiry is delivered afterwards.
 
 #include "vuna/base/Clock.h"
 #include "vuna/base/Object.h"

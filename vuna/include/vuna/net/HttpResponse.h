@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "vuna/base/ByteBuffer.h"
@@ -29,15 +31,22 @@ public:
         m_statusCode = code;
         m_statusText = text;
     }
-    void PutChunk(const std::string& bytes) { m_pending.append(bytes); }
-    void PutChunk(const char* bytes, std::size_t size) { m_pending.append(bytes, size); }
-    std::size_t GetPendingSize() const { return m_pending.size(); }
+    // The first size bytes of an array the transport read body bytes into.
+    // With nothing pending the array itself becomes the pending bytes (no
+    // copy); otherwise its bytes are added after them. Throws std::bad_alloc.
+    void PutBody(std::unique_ptr<byte[]> bytes, std::size_t size);
+    void PutChunk(const std::string& bytes) { PutChunk(bytes.data(), bytes.size()); }
+    void PutChunk(const char* bytes, std::size_t size);
+    std::size_t GetPendingSize() const { return m_pendingSize; }
 
 private:
     int m_statusCode = 0;
     std::string m_statusText;
     HttpHeader m_header;
-    std::string m_pending;
+    // The pending bytes; ReadBodyN hands the array itself over.
+    std::unique_ptr<byte[]> m_pending;
+    std::size_t m_pendingSize = 0;
+    std::size_t m_pendingCapacity = 0;
 };
 
 }}}  // namespace Osp::Net::Http

@@ -40,7 +40,9 @@ struct HttpFaults {
 
 // Sees every request the client sends (the device simulator's event log).
 // Called on the event thread from inside Submit, once the exchange has
-// started; the observer must not touch the transaction.
+// started, one call per request in the order they are submitted; the
+// observer must not touch the transaction or the session during the call.
+// Nothing arrives after SetObserver has replaced it.
 class IHttpRequestObserver {
 public:
     virtual ~IHttpRequestObserver() = default;

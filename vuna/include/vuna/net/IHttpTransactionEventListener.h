@@ -1,7 +1,7 @@
 #pragma once
 // Receiver of one transaction's events.
 //
-// Every event arrives on the event thread, after Submit has returned, in this
+// Thread and order: every event arrives on the event thread, after Submit has returned, in this
 // order: OnTransactionHeaderCompleted once the response head is in, then one
 // OnTransactionReadyToRead per received body chunk (the chunk is readable with
 // HttpResponse::ReadBodyN during the call), then exactly one of

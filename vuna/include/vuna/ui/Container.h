@@ -17,8 +17,9 @@ public:
 
     // Takes ownership. E_INVALID_ARG when the control already has a parent,
     // is this container or one of its ancestors, or is a form (forms go to
-    // the frame); E_INVALID_STATE when this is a form not constructed yet.
-    // Ownership is not taken when it fails.
+    // the frame) or a window (windows are shown, not added); E_INVALID_STATE
+    // when this is a form not constructed yet. Ownership is not taken when it
+    // fails.
     result AddControl(Control& control);
     // Deletes the control. E_OBJ_NOT_FOUND when it is not a child.
     result RemoveControl(Control& control);
@@ -31,13 +32,18 @@ public:
 
     // The area children are placed in, relative to this control.
     virtual Osp::Graphics::Rectangle GetClientAreaBounds() const;
+    // Where a child's top-left corner lies in this container's coordinates:
+    // its position in the client area, moved by the scroll position. The one
+    // place that relates a child's coordinates to its parent's.
+    Osp::Graphics::Point GetChildPosition(const Control& child) const;
 
     void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) override;
 
     // Platform-internal: the deepest shown and enabled control under a point
-    // of the client area (among overlapping children the one added last), or
-    // null when no child is there.
-    Control* FindControlAt(const Osp::Graphics::Point& clientPosition) const;
+    // given in this container's own coordinates (among overlapping children
+    // the one added last), or null when no child is there. Only the client
+    // area holds children.
+    Control* FindControlAt(const Osp::Graphics::Point& position) const;
 
 protected:
     Container() = default;
@@ -48,6 +54,8 @@ protected:
     std::unique_ptr<Control> DetachChild(Control& control);
     // Paints the shown children in order, clipped to the client area.
     void PaintChildren(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
+    // How far the content is scrolled (none for containers that do not scroll).
+    virtual Osp::Graphics::Point GetScrollOffset() const { return Osp::Graphics::Point(0, 0); }
 
 private:
     std::vector<std::unique_ptr<Control>> m_children;  // owned, in paint order

@@ -27,6 +27,14 @@ enum TouchStatus {
     TOUCH_FOCUS_OUT,
 };
 
+// The keys of a form's softkey bar, as the frame hands them to the windows
+// above the form and then to the form (see Frame.h).
+enum class BarKey {
+    Softkey0,
+    Softkey1,
+    Option,
+};
+
 // What a touch listener learns besides the position.
 struct TouchEventInfo {
     TouchStatus status = TOUCH_PRESSED;
@@ -45,6 +53,12 @@ enum LabelTextStyle {
 enum Softkey {
     SOFTKEY_0 = 0,  // left
     SOFTKEY_1 = 1,  // right
+};
+
+enum HorizontalAlignment {
+    ALIGNMENT_LEFT = 0,
+    ALIGNMENT_CENTER = 1,
+    ALIGNMENT_RIGHT = 2,
 };
 
 // The two screens the simulated device can have.

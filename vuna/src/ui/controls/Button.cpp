@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/LastResult.h"
 #include "graphics/TextPainter.h"
 #include "ui/BitmapCopy.h"
 #include "ui/ScreenMetrics.h"
@@ -24,12 +25,6 @@ const Color BORDER_DISABLED(0xB8, 0xBC, 0xC2);
 const Color TEXT(0x1A, 0x1A, 0x1A);
 const Color TEXT_DISABLED(0x9A, 0x9A, 0x9A);
 
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
 }  // namespace
 
 Button::~Button() = default;
@@ -37,57 +32,45 @@ Button::~Button() = default;
 result Button::Construct(const Rectangle& bounds, const Osp::Base::String& text)
 {
     if (m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const result r = SetBounds(bounds);
     if (IsFailed(r)) {
-        return Done(r);
+        return Recorded(r);
     }
     m_text = text;
     m_constructed = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Button::SetNormalBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
     std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
     if (!copy) {
-        return Done(GetLastResult());
+        return Recorded(GetLastResult());
     }
     m_normal = std::move(copy);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Button::SetPressedBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
     std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
     if (!copy) {
-        return Done(GetLastResult());
+        return Recorded(GetLastResult());
     }
     m_pressed = std::move(copy);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Button::AddActionEventListener(IActionEventListener& listener)
 {
-    try {
-        if (std::find(m_actionListeners.begin(), m_actionListeners.end(), &listener) == m_actionListeners.end()) {
-            m_actionListeners.push_back(&listener);
-        }
-    } catch (const std::bad_alloc&) {
-        return Done(E_OUT_OF_MEMORY);
-    }
-    return Done(E_SUCCESS);
+    return Recorded(m_actionListeners.Add(listener));
 }
 
 result Button::RemoveActionEventListener(IActionEventListener& listener)
 {
-    const auto it = std::find(m_actionListeners.begin(), m_actionListeners.end(), &listener);
-    if (it == m_actionListeners.end()) {
-        return Done(E_OBJ_NOT_FOUND);
-    }
-    m_actionListeners.erase(it);
-    return Done(E_SUCCESS);
+    return Recorded(m_actionListeners.Remove(listener));
 }
 
 void Button::Paint(Canvas& screen, const Point& origin)
@@ -132,22 +115,28 @@ void Button::DispatchTouch(TouchStatus status, const Point& localPosition, const
     if (status == TOUCH_PRESSED || status == TOUCH_RELEASED) {
         RequestRedraw(true);
     }
-    Control::DispatchTouch(status, localPosition, info);
+    if (!NotifyTouchListeners(status, localPosition, info)) {
+        return;  // a touch listener deleted the button
+    }
     if (raise) {
         RaiseAction();
     }
 }
 
+void Button::CancelTouch()
+{
+    if (m_isPressed) {
+        m_isPressed = false;
+        RequestRedraw(true);
+    }
+}
+
 void Button::RaiseAction()
 {
-    // Listeners may unregister one another while we walk.
-    const std::vector<IActionEventListener*> listeners = m_actionListeners;
     const int actionId = m_actionId;
-    for (IActionEventListener* pListener : listeners) {
-        if (std::find(m_actionListeners.begin(), m_actionListeners.end(), pListener) != m_actionListeners.end()) {
-            pListener->OnActionPerformed(*this, actionId);
-        }
-    }
+    // A listener may delete the button; nothing here touches it afterwards.
+    m_actionListeners.Notify(
+        [this, actionId](IActionEventListener& listener) { listener.OnActionPerformed(*this, actionId); });
 }
 
 }}}  // namespace Osp::Ui::Controls

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/LastResult.h"
 #include "graphics/CanvasSurface.h"
 #include "graphics/TextPainter.h"
 #include "ui/ScreenMetrics.h"
@@ -30,45 +31,9 @@ const Color SOFTKEY_EDGE(0x60, 0x60, 0x60);
 const Color SOFTKEY_TEXT(0xFF, 0xFF, 0xFF);
 const Color OPTION_MARK(0xC8, 0xC8, 0xC8);
 
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
 bool IsSoftkey(Softkey softkey)
 {
     return softkey == SOFTKEY_0 || softkey == SOFTKEY_1;
-}
-
-template <typename Listener>
-result AddListener(std::vector<Listener*>& listeners, Listener& listener)
-{
-    try {
-        if (std::find(listeners.begin(), listeners.end(), &listener) == listeners.end()) {
-            listeners.push_back(&listener);
-        }
-    } catch (const std::bad_alloc&) {
-        return Done(E_OUT_OF_MEMORY);
-    }
-    return Done(E_SUCCESS);
-}
-
-template <typename Listener>
-result RemoveListener(std::vector<Listener*>& listeners, Listener& listener)
-{
-    const auto it = std::find(listeners.begin(), listeners.end(), &listener);
-    if (it == listeners.end()) {
-        return Done(E_OBJ_NOT_FOUND);
-    }
-    listeners.erase(it);
-    return Done(E_SUCCESS);
-}
-
-template <typename Listener>
-bool StillRegistered(const std::vector<Listener*>& listeners, const Listener* pListener)
-{
-    return std::find(listeners.begin(), listeners.end(), pListener) != listeners.end();
 }
 
 }  // namespace
@@ -80,14 +45,14 @@ Form::~Form() = default;
 result Form::Construct(const Osp::Base::String& resourceId)
 {
     if (m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const Frame* pFrame = GetFrame();
     const ScreenProfile profile = pFrame != nullptr ? pFrame->GetScreenProfile() : DeviceScreen::GetProfile();
     FormResource resource;
     const result r = FormResource::Load(resourceId, profile, resource);
     if (IsFailed(r)) {
-        return Done(r);
+        return Recorded(r);
     }
     m_hasTitle = resource.hasTitle;
     m_title = resource.title;
@@ -103,7 +68,7 @@ result Form::Construct(const Osp::Base::String& resourceId)
     }
     for (std::unique_ptr<Control>& control : resource.controls) {
         if (IsFailed(AttachChild(*control))) {
-            return Done(E_OUT_OF_MEMORY);
+            return Recorded(E_OUT_OF_MEMORY);
         }
         control.release();  // the form owns it now
     }
@@ -111,13 +76,13 @@ result Form::Construct(const Osp::Base::String& resourceId)
         SetBounds(DeviceScreen::Bounds(profile, DeviceScreen::GetOrientation()));
     }
     m_constructed = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Form::Construct(const Osp::Base::String& title, bool hasSoftkeys, bool hasOptionkey)
 {
     if (m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     m_title = title;
     m_hasTitle = !title.IsEmpty();
@@ -127,7 +92,7 @@ result Form::Construct(const Osp::Base::String& title, bool hasSoftkeys, bool ha
         SetBounds(DeviceScreen::Bounds(DeviceScreen::GetProfile(), DeviceScreen::GetOrientation()));
     }
     m_constructed = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Form::SetSoftkeyText(Softkey softkey, const Osp::Base::String& text)
@@ -157,17 +122,17 @@ int Form::GetSoftkeyActionId(Softkey softkey) const
 result Form::AddSoftkeyActionListener(Softkey softkey, IActionEventListener& listener)
 {
     if (!IsSoftkey(softkey)) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
-    return AddListener(m_softkeys[softkey].listeners, listener);
+    return Recorded(m_softkeys[softkey].listeners.Add(listener));
 }
 
 result Form::RemoveSoftkeyActionListener(Softkey softkey, IActionEventListener& listener)
 {
     if (!IsSoftkey(softkey)) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
-    return RemoveListener(m_softkeys[softkey].listeners, listener);
+    return Recorded(m_softkeys[softkey].listeners.Remove(listener));
 }
 
 void Form::SetOptionkeyActionId(int actionId)
@@ -178,22 +143,22 @@ void Form::SetOptionkeyActionId(int actionId)
 
 result Form::AddOptionkeyActionListener(IActionEventListener& listener)
 {
-    return AddListener(m_optionkeyListeners, listener);
+    return Recorded(m_optionkeyListeners.Add(listener));
 }
 
 result Form::RemoveOptionkeyActionListener(IActionEventListener& listener)
 {
-    return RemoveListener(m_optionkeyListeners, listener);
+    return Recorded(m_optionkeyListeners.Remove(listener));
 }
 
 result Form::AddOrientationEventListener(IOrientationEventListener& listener)
 {
-    return AddListener(m_orientationListeners, listener);
+    return Recorded(m_orientationListeners.Add(listener));
 }
 
 result Form::RemoveOrientationEventListener(IOrientationEventListener& listener)
 {
-    return RemoveListener(m_orientationListeners, listener);
+    return Recorded(m_orientationListeners.Remove(listener));
 }
 
 OrientationStatus Form::GetOrientationStatus() const
@@ -248,24 +213,14 @@ void Form::RunDrawPass()
     }
 }
 
-void Form::RaiseAction(const Control& source, int actionId, const std::vector<IActionEventListener*>& registered)
-{
-    // Listeners may unregister one another while we walk (the form itself
-    // stays: the frame deletes removed forms after the event).
-    const std::vector<IActionEventListener*> listeners = registered;
-    for (IActionEventListener* pListener : listeners) {
-        if (StillRegistered(registered, pListener)) {
-            pListener->OnActionPerformed(source, actionId);
-        }
-    }
-}
-
 void Form::RaiseSoftkey(Softkey softkey)
 {
     if (!m_hasSoftkeys || !IsSoftkey(softkey)) {
         return;
     }
-    RaiseAction(*this, m_softkeys[softkey].actionId, m_softkeys[softkey].listeners);
+    const int actionId = m_softkeys[softkey].actionId;
+    m_softkeys[softkey].listeners.Notify(
+        [this, actionId](IActionEventListener& listener) { listener.OnActionPerformed(*this, actionId); });
 }
 
 void Form::RaiseOptionkey()
@@ -273,17 +228,15 @@ void Form::RaiseOptionkey()
     if (!m_hasOptionkey) {
         return;
     }
-    RaiseAction(*this, m_optionkeyActionId, m_optionkeyListeners);
+    const int actionId = m_optionkeyActionId;
+    m_optionkeyListeners.Notify(
+        [this, actionId](IActionEventListener& listener) { listener.OnActionPerformed(*this, actionId); });
 }
 
 void Form::NotifyOrientation(OrientationStatus status)
 {
-    const std::vector<IOrientationEventListener*> listeners = m_orientationListeners;
-    for (IOrientationEventListener* pListener : listeners) {
-        if (StillRegistered(m_orientationListeners, pListener)) {
-            pListener->OnOrientationChanged(*this, status);
-        }
-    }
+    m_orientationListeners.Notify(
+        [this, status](IOrientationEventListener& listener) { listener.OnOrientationChanged(*this, status); });
 }
 
 int Form::GetKeyAt(const Point& formPosition) const

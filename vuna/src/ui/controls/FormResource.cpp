@@ -19,6 +19,8 @@
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/Panel.h"
+#include "vuna/ui/controls/ScrollPanel.h"
+#include "vuna/web/controls/Web.h"
 #include "xmlguard/XMLNestingDepth.h"
 
 namespace Osp { namespace Ui { namespace Controls {
@@ -172,6 +174,20 @@ public:
         return Color(length == 7 ? (0xFF000000u | value) : value);
     }
 
+    HorizontalAlignment Alignment(const char* name)
+    {
+        const Attribute* pAttribute = m_node.first_attribute(name);
+        if (pAttribute == nullptr) {
+            return ALIGNMENT_LEFT;
+        }
+        const std::string value = pAttribute->value();
+        if (value == "left" || value == "center" || value == "right") {
+            return value == "left" ? ALIGNMENT_LEFT : value == "center" ? ALIGNMENT_CENTER : ALIGNMENT_RIGHT;
+        }
+        Fail(name, pAttribute->value(), "is not left, center or right");
+        return ALIGNMENT_LEFT;
+    }
+
     Rectangle Bounds()
     {
         const int x = Integer("x", 0, -MAX_COORDINATE, MAX_COORDINATE);
@@ -255,24 +271,31 @@ private:
             return ReadButton(node, out);
         }
         if (kind == "panel") {
-            return ReadPanel(node, depth, out);
+            return ReadPanel<Panel>(node, depth, out);
         }
-        AppLogException("UI resource %s: <%s> is not a control (label, button, panel).", m_resource.c_str(),
-                        kind.c_str());
+        if (kind == "scrollpanel") {
+            return ReadPanel<ScrollPanel>(node, depth, out);
+        }
+        if (kind == "web") {
+            return ReadWeb(node, out);
+        }
+        AppLogException("UI resource %s: <%s> is not a control (label, button, panel, scrollpanel, web).",
+                        m_resource.c_str(), kind.c_str());
         return E_INVALID_DATA;
     }
 
     result ReadLabel(const Node& node, std::unique_ptr<Control>& out)
     {
-        Attributes attributes(
-            node, m_resource,
-            {"name", "x", "y", "width", "height", "text", "textSize", "bold", "italic", "color", "background"});
+        Attributes attributes(node, m_resource,
+                              {"name", "x", "y", "width", "height", "text", "textSize", "bold", "italic", "align",
+                               "color", "background"});
         const Rectangle bounds = attributes.Bounds();
         const String name = attributes.Text("name");
         const String text = attributes.Text("text");
         const int textSize = attributes.Integer("textSize", 0, 0, 1000);
         const bool bold = attributes.Boolean("bold", false);
         const bool italic = attributes.Boolean("italic", false);
+        const HorizontalAlignment alignment = attributes.Alignment("align");
         const Color color = attributes.Colour("color", Color(0, 0, 0));
         const Color background = attributes.Colour("background", Color(0, 0, 0, 0));
         if (!attributes.Ok()) {
@@ -291,6 +314,7 @@ private:
         label->SetTextConfig(textSize, bold     ? LABEL_TEXT_STYLE_BOLD
                                        : italic ? LABEL_TEXT_STYLE_ITALIC
                                                 : LABEL_TEXT_STYLE_NORMAL);
+        label->SetTextHorizontalAlignment(alignment);
         label->SetTextColor(color);
         label->SetBackgroundColor(background);
         out = std::move(label);
@@ -317,6 +341,7 @@ private:
         return E_SUCCESS;
     }
 
+    template <typename PanelKind>
     result ReadPanel(const Node& node, int depth, std::unique_ptr<Control>& out)
     {
         Attributes attributes(node, m_resource, {"name", "x", "y", "width", "height", "background"});
@@ -326,7 +351,7 @@ private:
         if (!attributes.Ok()) {
             return E_INVALID_DATA;
         }
-        std::unique_ptr<Panel> panel(new Panel());
+        std::unique_ptr<PanelKind> panel(new PanelKind());
         if (IsFailed(panel->Construct(bounds))) {
             return E_INVALID_DATA;
         }
@@ -344,6 +369,24 @@ private:
             child.release();  // the panel owns it now
         }
         out = std::move(panel);
+        return E_SUCCESS;
+    }
+
+    result ReadWeb(const Node& node, std::unique_ptr<Control>& out)
+    {
+        Attributes attributes(node, m_resource, {"name", "x", "y", "width", "height", "url"});
+        const Rectangle bounds = attributes.Bounds();
+        const String name = attributes.Text("name");
+        const String url = attributes.Text("url");
+        if (!attributes.Ok()) {
+            return E_INVALID_DATA;
+        }
+        std::unique_ptr<Osp::Web::Controls::Web> web(new Osp::Web::Controls::Web());
+        if (IsFailed(web->Construct(bounds)) || (!url.IsEmpty() && IsFailed(web->LoadUrl(url)))) {
+            return E_INVALID_DATA;
+        }
+        web->SetName(name);
+        out = std::move(web);
         return E_SUCCESS;
     }
 

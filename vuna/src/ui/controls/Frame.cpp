@@ -1,36 +1,26 @@
+// The frame's forms and windows: what is on it and which form is current.
+// Input routing is in FrameInput.cpp, painting in FrameCompositing.cpp.
+
 #include "vuna/ui/controls/Frame.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "graphics/CanvasSurface.h"
+#include "base/LastResult.h"
 #include "ui/DispatchScope.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/TouchRouter.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/base/Log.h"
+#include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 
 namespace Osp { namespace Ui { namespace Controls {
 
-using Osp::Graphics::Canvas;
-using Osp::Graphics::CanvasSurface;
-using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 
-namespace {
-
-const Osp::Graphics::Color NO_FORM(0x10, 0x10, 0x10);
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
-
-Frame::Frame() = default;
+Frame::Frame() : m_pRouter(new TouchRouter(*this)) {}
 
 Frame::~Frame()
 {
@@ -44,25 +34,33 @@ Frame::~Frame()
             }
         }
     }
+    // Windows that outlive the frame (their owners keep them) show nowhere.
+    for (Window* pWindow : m_windows) {
+        pWindow->ForgetFrame();
+    }
+    m_windows.clear();
     m_pCurrentForm = nullptr;
-    TouchCapture::Set(nullptr);
+    m_currentHistory.clear();
+    m_pRouter->Reset();
+    DeviceScreen::RemoveFrame(*this);
 }
 
 result Frame::Construct(ScreenProfile profile)
 {
     if (m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (profile != SCREEN_PROFILE_HIGH && profile != SCREEN_PROFILE_LOW) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     m_profile = profile;
     m_orientation = ORIENTATION_PORTRAIT;
     DeviceScreen::SetProfile(profile);
     DeviceScreen::SetOrientation(m_orientation);
+    DeviceScreen::AddFrame(*this);
     SetBounds(DeviceScreen::Bounds(m_profile, m_orientation));
     m_constructed = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 Rectangle Frame::GetCanvasBounds() const
@@ -91,14 +89,14 @@ std::vector<Form*> Frame::GetForms() const
 result Frame::AddControl(Form& form)
 {
     if (!m_constructed || m_destroying) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     if (form.GetParent() != nullptr) {
-        return Done(E_INVALID_ARG);
+        return Recorded(E_INVALID_ARG);
     }
     const result attached = AttachChild(form);
     if (IsFailed(attached)) {
-        return Done(attached);
+        return Recorded(attached);
     }
     form.SetBounds(GetCanvasBounds());
     form.MarkDrawPending();
@@ -108,43 +106,40 @@ result Frame::AddControl(Form& form)
     if (IsFailed(r)) {
         AppLogException("A form failed to initialize (0x%08X); it stays on the frame until removed.",
                         static_cast<unsigned>(r));
-        return Done(r);
+        return Recorded(r);
     }
     if (m_pCurrentForm == nullptr && IsOnFrame(form)) {
-        m_pCurrentForm = &form;
-        ScheduleRedraw(form);
+        MakeCurrent(&form);
     }
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 result Frame::RemoveControl(Form& form)
 {
     if (m_destroying) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     std::unique_ptr<Control> detached = DetachChild(form);
     if (!detached) {
-        return Done(E_OBJ_NOT_FOUND);
+        return Recorded(E_OBJ_NOT_FOUND);
     }
     std::unique_ptr<Form> removed(static_cast<Form*>(detached.release()));
+    m_currentHistory.erase(std::remove(m_currentHistory.begin(), m_currentHistory.end(), &form),
+                           m_currentHistory.end());
     if (m_pCurrentForm == &form) {
         const std::vector<Form*> forms = GetForms();
-        m_pCurrentForm = forms.empty() ? nullptr : forms.back();
-        if (m_pCurrentForm != nullptr) {
-            ScheduleRedraw(*m_pCurrentForm);
-        }
+        Form* pFallback = !m_currentHistory.empty() ? m_currentHistory.back() : forms.empty() ? nullptr : forms.back();
+        m_pCurrentForm = nullptr;
+        MakeCurrent(pFallback);
     }
-    const Control* pCaptured = TouchCapture::Get();
-    if (pCaptured != nullptr && pCaptured->FindForm() == &form) {
-        TouchCapture::Set(nullptr);
-    }
+    m_pRouter->ForgetForm(form);
     try {
         m_removedForms.push_back(std::move(removed));
     } catch (const std::bad_alloc&) {
         // Without room to keep it, the form goes at once (after OnTerminating).
         AppLogException("No memory to keep a removed form until the event is over.");
         form.OnTerminating();
-        return Done(E_SUCCESS);
+        return Recorded(E_SUCCESS);
     }
     {
         DispatchScope scope;
@@ -160,7 +155,7 @@ result Frame::RemoveControl(Form& form)
         }
     });
     m_redrawPending = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Frame::DeleteRemovedForms()
@@ -173,160 +168,94 @@ void Frame::DeleteRemovedForms()
 result Frame::SetCurrentForm(Form& form)
 {
     if (!IsOnFrame(form)) {
-        return Done(E_OBJ_NOT_FOUND);
+        return Recorded(E_OBJ_NOT_FOUND);
     }
-    m_pCurrentForm = &form;
-    form.MarkDrawPending();
-    ScheduleRedraw(form);
-    return Done(E_SUCCESS);
+    MakeCurrent(&form);
+    return Recorded(E_SUCCESS);
 }
 
-void Frame::ScheduleRedraw(const Control& source)
+void Frame::MakeCurrent(Form* pForm)
 {
+    const bool changed = pForm != m_pCurrentForm;
+    m_pCurrentForm = pForm;
+    if (pForm != nullptr) {
+        m_currentHistory.erase(std::remove(m_currentHistory.begin(), m_currentHistory.end(), pForm),
+                               m_currentHistory.end());
+        try {
+            m_currentHistory.push_back(pForm);
+        } catch (const std::bad_alloc&) {
+            // The history only guides the choice after a removal; the last form added serves then.
+        }
+        pForm->MarkDrawPending();
+        ScheduleRedraw(*pForm);
+    }
     m_redrawPending = true;
-    Form* pForm = &source == this ? m_pCurrentForm : dynamic_cast<Form*>(const_cast<Control*>(&source));
-    if (pForm == nullptr) {
-        return;
-    }
-    pForm->MarkDrawPending();
-    if (pForm != m_pCurrentForm || m_flushPosted) {
-        return;
-    }
-    m_flushPosted = true;
-    const std::weak_ptr<char> alive = m_pAlive;
-    Osp::Base::Runtime::EventLoop::Post([alive, this] {
-        if (alive.lock()) {
-            m_flushPosted = false;
-            FlushRedraw();
-        }
-    });
-}
-
-void Frame::FlushRedraw()
-{
-    if (m_pCurrentForm != nullptr && m_pCurrentForm->IsDrawPending()) {
-        DispatchScope scope;
-        m_pCurrentForm->RunDrawPass();
+    if (changed) {
+        CloseWindowsOfOtherForms();
     }
 }
 
-void Frame::UpdateContent()
+Window* Frame::GetWindow(int index) const
 {
-    if (m_pCurrentForm != nullptr) {
-        DispatchScope scope;
-        m_pCurrentForm->RunDrawPass();
-    }
-}
-
-Control* Frame::HitTest(const Point& screenPosition) const
-{
-    Form* pForm = m_pCurrentForm;
-    if (pForm == nullptr || !pForm->GetShowState() || !pForm->IsEnabled()) {
+    if (index < 0 || index >= GetWindowCount()) {
+        SetLastResult(E_OUT_OF_RANGE);
         return nullptr;
     }
-    const Rectangle formBounds = pForm->GetAbsoluteBounds();
-    const Rectangle client = pForm->GetClientAreaBounds();
-    const Point clientPosition(screenPosition.x - formBounds.x - client.x, screenPosition.y - formBounds.y - client.y);
-    if (!Rectangle(0, 0, client.width, client.height).Contains(clientPosition)) {
-        return nullptr;
-    }
-    Control* pControl = pForm->FindControlAt(clientPosition);
-    return pControl != nullptr ? pControl : pForm;
+    return m_windows[static_cast<std::size_t>(index)];
 }
 
-Control* Frame::CapturedTarget() const
+result Frame::ShowWindow(Window& window)
 {
-    Control* pCaptured = TouchCapture::Get();
-    if (pCaptured == nullptr || m_pCurrentForm == nullptr || pCaptured->FindForm() != m_pCurrentForm ||
-        pCaptured->FindFrame() != this) {
-        return nullptr;
+    if (!m_constructed || m_destroying) {
+        return Recorded(E_INVALID_STATE);
     }
-    return pCaptured;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), &window), m_windows.end());
+    try {
+        m_windows.push_back(&window);
+    } catch (const std::bad_alloc&) {
+        return Recorded(E_OUT_OF_MEMORY);
+    }
+    m_redrawPending = true;
+    return Recorded(E_SUCCESS);
 }
 
-void Frame::Touch(TouchStatus status, const Point& screenPosition)
+void Frame::HideWindow(Window& window)
 {
-    if (!m_constructed || m_pCurrentForm == nullptr) {
+    const auto it = std::find(m_windows.begin(), m_windows.end(), &window);
+    if (it == m_windows.end()) {
         return;
     }
-    DispatchScope scope;
-    Form& form = *m_pCurrentForm;
-    const Rectangle formBounds = form.GetAbsoluteBounds();
-    const Point formPosition(screenPosition.x - formBounds.x, screenPosition.y - formBounds.y);
+    m_windows.erase(it);
+    m_redrawPending = true;
+}
 
-    Control* pTarget = nullptr;
-    bool fromCapture = false;
-    if (status == TOUCH_PRESSED) {
-        m_pressedKey = form.GetKeyAt(formPosition);
-        if (m_pressedKey >= 0) {
-            TouchCapture::Set(nullptr);
-            return;
-        }
-        pTarget = HitTest(screenPosition);
-        TouchCapture::Set(pTarget);
-    } else if (status == TOUCH_RELEASED) {
-        if (m_pressedKey >= 0) {
-            const int pressed = m_pressedKey;
-            m_pressedKey = -1;
-            // A key counts when the finger leaves it where it went down.
-            if (form.GetKeyAt(formPosition) == pressed) {
-                if (pressed == 2) {
-                    form.RaiseOptionkey();
-                } else {
-                    form.RaiseSoftkey(static_cast<Softkey>(pressed));
-                }
-            }
-            return;
-        }
-        pTarget = CapturedTarget();
-        fromCapture = true;
-        TouchCapture::Set(nullptr);
-    } else {
-        pTarget = CapturedTarget();
-        fromCapture = pTarget != nullptr;
-        if (pTarget == nullptr) {
-            pTarget = HitTest(screenPosition);
+void Frame::CloseWindowsOfOtherForms()
+{
+    // Closing may run code of the window's kind; walk a copy.
+    const std::vector<Window*> windows = m_windows;
+    for (Window* pWindow : windows) {
+        const bool stillShown = std::find(m_windows.begin(), m_windows.end(), pWindow) != m_windows.end();
+        if (stillShown && pWindow->BelongsToForm() && pWindow->GetOwnerForm() != m_pCurrentForm) {
+            pWindow->SetShowState(false);
         }
     }
-    if (pTarget == nullptr) {
-        return;
-    }
-
-    const Rectangle targetBounds = pTarget->GetAbsoluteBounds();
-    const Point local(screenPosition.x - targetBounds.x, screenPosition.y - targetBounds.y);
-    if (status == TOUCH_PRESSED) {
-        m_touchStart = local;
-    }
-    TouchEventInfo info;
-    info.status = status;
-    const Point start = fromCapture ? m_touchStart : local;
-    info.startX = start.x;
-    info.startY = start.y;
-    pTarget->DispatchTouch(status, local, info);
 }
 
-void Frame::Tap(const Point& screenPosition)
+bool Frame::IsOnScreen(const Control& control) const
 {
-    Touch(TOUCH_PRESSED, screenPosition);
-    Touch(TOUCH_RELEASED, screenPosition);
-}
-
-void Frame::PressSoftkey(Softkey softkey)
-{
-    if (!m_constructed || m_pCurrentForm == nullptr) {
-        return;
+    for (const Control* pControl = &control; pControl != nullptr; pControl = pControl->GetParent()) {
+        if (!pControl->GetShowState()) {
+            return false;
+        }
     }
-    DispatchScope scope;
-    m_pCurrentForm->RaiseSoftkey(softkey);
-}
-
-void Frame::PressOptionkey()
-{
-    if (!m_constructed || m_pCurrentForm == nullptr) {
-        return;
+    const Control& root = control.GetRoot();
+    if (const Window* pWindow = dynamic_cast<const Window*>(&root)) {
+        return pWindow->GetShowingFrame() == this;
     }
-    DispatchScope scope;
-    m_pCurrentForm->RaiseOptionkey();
+    if (&root != this) {
+        return false;
+    }
+    return &control == this || (m_pCurrentForm != nullptr && control.FindForm() == m_pCurrentForm);
 }
 
 void Frame::SetOrientation(Orientation orientation)
@@ -350,6 +279,9 @@ void Frame::SetOrientation(Orientation orientation)
         pForm->SetBounds(screen);
         pForm->MarkDrawPending();
     }
+    for (Window* pWindow : m_windows) {
+        pWindow->LayOut(screen);
+    }
     ScheduleRedraw(*this);
 
     DispatchScope scope;
@@ -360,71 +292,6 @@ void Frame::SetOrientation(Orientation orientation)
             pForm->NotifyOrientation(static_cast<OrientationStatus>(orientation));
         }
     }
-}
-
-std::shared_ptr<CanvasSurface> Frame::Compose()
-{
-    if (!m_constructed) {
-        SetLastResult(E_INVALID_STATE);
-        return nullptr;
-    }
-    FlushRedraw();
-    const Rectangle screen = GetCanvasBounds();
-    std::shared_ptr<CanvasSurface> surface =
-        CanvasSurface::Create(Osp::Graphics::Dimension(screen.width, screen.height));
-    if (!surface) {
-        return nullptr;
-    }
-    Canvas canvas;
-    if (IsFailed(canvas.Construct(surface, screen))) {
-        return nullptr;
-    }
-    canvas.FillRectangle(NO_FORM, screen);
-    if (m_pCurrentForm != nullptr && m_pCurrentForm->GetShowState()) {
-        m_pCurrentForm->Paint(canvas, m_pCurrentForm->GetPosition());
-    }
-    PaintLayer(canvas, Point(0, 0));
-    m_redrawPending = false;
-    SetLastResult(E_SUCCESS);
-    return surface;
-}
-
-Osp::Graphics::Bitmap* Frame::RenderN()
-{
-    const std::shared_ptr<CanvasSurface> surface = Compose();
-    if (!surface) {
-        return nullptr;
-    }
-    Canvas canvas;
-    if (IsFailed(canvas.Construct(surface, surface->GetExtent()))) {
-        return nullptr;
-    }
-    return canvas.GetBitmapN();
-}
-
-result Frame::SaveScreenshot(const std::string& pngPath)
-{
-    const std::shared_ptr<CanvasSurface> surface = Compose();
-    if (!surface) {
-        return Done(GetLastResult());
-    }
-    const Osp::Graphics::Dimension size = surface->GetSize();
-    // The screen is opaque: an RGB file is smaller and shows the same.
-    Osp::Graphics::CairoSurfacePtr rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-    if (cairo_surface_status(rgb.get()) != CAIRO_STATUS_SUCCESS) {
-        return Done(E_OUT_OF_MEMORY);
-    }
-    {
-        Osp::Graphics::CairoPtr cr(cairo_create(rgb.get()));
-        cairo_set_source_surface(cr.get(), surface->GetCairoSurface(), 0, 0);
-        cairo_paint(cr.get());
-    }
-    const cairo_status_t status = cairo_surface_write_to_png(rgb.get(), pngPath.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        AppLogException("Saving the screen to %s failed: %s", pngPath.c_str(), cairo_status_to_string(status));
-        return Done(E_FAILURE);
-    }
-    return Done(E_SUCCESS);
 }
 
 }}}  // namespace Osp::Ui::Controls

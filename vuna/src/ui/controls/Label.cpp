@@ -1,5 +1,6 @@
 #include "vuna/ui/controls/Label.h"
 
+#include "base/LastResult.h"
 #include "graphics/TextPainter.h"
 #include "ui/BitmapCopy.h"
 #include "ui/ScreenMetrics.h"
@@ -10,30 +11,20 @@ using Osp::Graphics::Canvas;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 
-namespace {
-
-result Done(result r)
-{
-    SetLastResult(r);
-    return r;
-}
-
-}  // namespace
-
 Label::~Label() = default;
 
 result Label::Construct(const Rectangle& bounds, const Osp::Base::String& text)
 {
     if (m_constructed) {
-        return Done(E_INVALID_STATE);
+        return Recorded(E_INVALID_STATE);
     }
     const result r = SetBounds(bounds);
     if (IsFailed(r)) {
-        return Done(r);
+        return Recorded(r);
     }
     m_text = text;
     m_constructed = true;
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Label::SetTextConfig(int size, LabelTextStyle style)
@@ -46,10 +37,10 @@ result Label::SetBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
     std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
     if (!copy) {
-        return Done(GetLastResult());
+        return Recorded(GetLastResult());
     }
     m_background = std::move(copy);
-    return Done(E_SUCCESS);
+    return Recorded(E_SUCCESS);
 }
 
 void Label::Paint(Canvas& screen, const Point& origin)
@@ -69,6 +60,9 @@ void Label::Paint(Canvas& screen, const Point& origin)
         style.italic = m_textStyle == LABEL_TEXT_STYLE_ITALIC;
         style.color = m_textColor;
         style.vertical = Osp::Graphics::TextAlign::Center;
+        style.horizontal = m_alignment == ALIGNMENT_CENTER  ? Osp::Graphics::TextAlign::Center
+                           : m_alignment == ALIGNMENT_RIGHT ? Osp::Graphics::TextAlign::End
+                                                            : Osp::Graphics::TextAlign::Start;
         const Rectangle textArea(rect.x + metrics.padding, rect.y, rect.width - 2 * metrics.padding, rect.height);
         Osp::Graphics::TextPainter::Paint(screen, textArea, m_text, style, nullptr);
     }

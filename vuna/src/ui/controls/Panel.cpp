@@ -1,5 +1,7 @@
 #include "vuna/ui/controls/Panel.h"
 
+#include "base/LastResult.h"
+
 namespace Osp { namespace Ui { namespace Controls {
 
 Panel::~Panel() = default;
@@ -7,15 +9,14 @@ Panel::~Panel() = default;
 result Panel::Construct(const Osp::Graphics::Rectangle& bounds)
 {
     if (m_constructed) {
-        SetLastResult(E_INVALID_STATE);
-        return E_INVALID_STATE;
+        return Recorded(E_INVALID_STATE);
     }
     const result r = SetBounds(bounds);
     if (IsFailed(r)) {
-        return r;
+        return Recorded(r);
     }
     m_constructed = true;
-    return E_SUCCESS;
+    return Recorded(E_SUCCESS);
 }
 
 void Panel::Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin)

@@ -1,16 +1,16 @@
 #pragma once
 // A push button. A touch pressed and released inside it raises its action id
 // to its action listeners (after its touch listeners have seen the release);
-// a release outside raises nothing. It keeps its own copies of its face
-// bitmaps.
+// a release outside raises nothing, and neither does a press that a scroll
+// panel takes over by dragging. It keeps its own copies of its face bitmaps.
 //
 // Drawn with the pressed face while pressed and the normal face otherwise,
 // stretched over the button, its text centred on top. Without a face it is a
 // grey rounded button (darker while pressed, faded while disabled).
 
 #include <memory>
-#include <vector>
 
+#include "vuna/base/ListenerList.h"
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/ui/Control.h"
 #include "vuna/ui/IActionEventListener.h"
@@ -36,13 +36,15 @@ public:
     const Osp::Graphics::Bitmap* GetPressedBackgroundBitmap() const { return m_pressed.get(); }
     bool IsPressed() const { return m_isPressed; }
 
-    // A listener is registered once however often it is added.
+    // A listener is registered once however often it is added. See
+    // IActionEventListener.h for what arrives.
     result AddActionEventListener(IActionEventListener& listener);     // not owned
     result RemoveActionEventListener(IActionEventListener& listener);  // E_OBJ_NOT_FOUND when absent
 
     void Paint(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin) override;
     void DispatchTouch(TouchStatus status, const Osp::Graphics::Point& localPosition,
                        const TouchEventInfo& info) override;
+    void CancelTouch() override;
 
 private:
     void RaiseAction();
@@ -51,9 +53,9 @@ private:
     Osp::Base::String m_text;
     int m_actionId = -1;
     bool m_isPressed = false;
-    std::unique_ptr<Osp::Graphics::Bitmap> m_normal;       // own copy
-    std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;      // own copy
-    std::vector<IActionEventListener*> m_actionListeners;  // not owned
+    std::unique_ptr<Osp::Graphics::Bitmap> m_normal;   // own copy
+    std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;  // own copy
+    Osp::Base::ListenerList<IActionEventListener> m_actionListeners;
 };
 
 }}}  // namespace Osp::Ui::Controls

@@ -10,26 +10,33 @@
 //   high resolution (480 x 800): title bar 60, softkey bar 80 pixels;
 //   low resolution (240 x 400):  title bar 30, softkey bar 40 pixels.
 // The client area lies between the bars; a form without a title has no title
-// bar and one without softkeys and option key no softkey bar. For example a
+// bar and one without softkeys and option key no softkey bar. On the softkey
+// bar softkey 0 is the left key, softkey 1 the right one (where screens put
+// "Back"), and the option key lies between them. For example a
 // high resolution form with both bars has the client area (0, 60, 480, 660)
 // in portrait and (0, 60, 800, 340) in landscape.
 //
 // UI resources: "<resource folder>/<screen>/<resourceId>.xml", where
 // <screen> is "480x800" or "240x400" by the device's screen profile (the one
 // the frame was built with):
-//   <form title="..." softkey0="Back" softkey0Action="100" softkey1="..."
-//         softkey1Action="..." optionkey="true" optionkeyAction="..." background="#RRGGBB">
+//   <form title="..." softkey0="..." softkey0Action="..." softkey1="Back" softkey1Action="100"
+//         optionkey="true" optionkeyAction="..." background="#RRGGBB">
 //     <label name="..." x=".." y=".." width=".." height=".." text="..." textSize=".." bold="true"
-//            italic="true" color="#RRGGBB" background="#RRGGBB"/>
+//            italic="true" align="left|center|right" color="#RRGGBB" background="#RRGGBB"/>
 //     <button name="..." x=".." y=".." width=".." height=".." text="..." actionId=".."/>
 //     <panel name="..." x=".." y=".." width=".." height=".." background="#RRGGBB"> ...children... </panel>
+//     <scrollpanel name="..." x=".." y=".." width=".." height=".." background="#RRGGBB">
+//       ...children, placed in the content (which may be taller than the panel)...
+//     </scrollpanel>
+//     <web name="..." x=".." y=".." width=".." height=".." url="..."/>
 //   </form>
 // Every attribute is optional except width and height. A title attribute
 // (even empty) gives the form a title bar; softkey0, softkey1 or
 // optionkey="true" give it a softkey bar. Colours are "#RRGGBB" or
 // "#AARRGGBB"; numbers are decimal; booleans "true" or "false". Control
 // bounds are relative to the client area (the panel's for its children);
-// controls are added in document order, so later ones lie on top. An unknown
+// controls are added in document order, so later ones lie on top and a
+// panel's children have the indexes of their order. An unknown
 // element or attribute, or a value that does not parse, makes the resource
 // malformed.
 //
@@ -42,8 +49,8 @@
 // A canvas's Show only puts the layer's pixels on screen, without OnDraw.
 
 #include <memory>
-#include <vector>
 
+#include "vuna/base/ListenerList.h"
 #include "vuna/graphics/Color.h"
 #include "vuna/ui/Container.h"
 #include "vuna/ui/IActionEventListener.h"
@@ -81,7 +88,7 @@ public:
     void SetSoftkeyActionId(Softkey softkey, int actionId);
     int GetSoftkeyActionId(Softkey softkey) const;  // -1 when none was set
     // A listener is registered once however often it is added; E_INVALID_ARG
-    // for an unknown softkey.
+    // for an unknown softkey. See IActionEventListener.h for what arrives.
     result AddSoftkeyActionListener(Softkey softkey, IActionEventListener& listener);  // not owned
     result RemoveSoftkeyActionListener(Softkey softkey, IActionEventListener& listener);
     bool HasOptionkey() const { return m_hasOptionkey; }
@@ -140,10 +147,9 @@ private:
     struct SoftkeyState {
         Osp::Base::String text;
         int actionId = -1;
-        std::vector<IActionEventListener*> listeners;  // not owned
+        Osp::Base::ListenerList<IActionEventListener> listeners;
     };
 
-    static void RaiseAction(const Control& source, int actionId, const std::vector<IActionEventListener*>& registered);
     void PaintTitleBar(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
     void PaintSoftkeyBar(Osp::Graphics::Canvas& screen, const Osp::Graphics::Point& origin);
 
@@ -154,8 +160,8 @@ private:
     SoftkeyState m_softkeys[2];
     bool m_hasOptionkey = false;
     int m_optionkeyActionId = -1;
-    std::vector<IActionEventListener*> m_optionkeyListeners;         // not owned
-    std::vector<IOrientationEventListener*> m_orientationListeners;  // not owned
+    Osp::Base::ListenerList<IActionEventListener> m_optionkeyListeners;
+    Osp::Base::ListenerList<IOrientationEventListener> m_orientationListeners;
     Osp::Graphics::Color m_background = Osp::Graphics::Color(255, 255, 255);
     bool m_drawPending = true;
 };

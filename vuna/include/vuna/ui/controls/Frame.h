@@ -1,23 +1,38 @@
 #pragma once
 // The app's one window: the device screen. It owns the forms added to it and
-// shows one of them, the current form. The simulated device drives it with
-// touches, keys and turns, and reads its pixels as screenshots.
+// shows one of them, the current form, with the shown windows (popups, the
+// option menu, see Window.h) stacked above it, the last shown on top. The
+// simulated device drives it with touches, keys and turns, and reads its
+// pixels as screenshots.
 //
 // Screens: 480 x 800 (high resolution) or 240 x 400 (low resolution) in
 // portrait; landscape swaps the sides.
 //
-// Input goes to the current form. A press reaches the deepest shown and
-// enabled control under the finger (the one added last where controls
-// overlap; the form itself in its client area where no control is); that
-// control then gets the moves and the release wherever the finger goes.
-// Listeners get positions in the control's own coordinates. A press and
-// release on a softkey (the left and right parts of the softkey bar) or the
-// option key (its middle) raise their action ids, as PressSoftkey and
-// PressOptionkey do.
+// Touches. The windows are asked from the top down: a window under the
+// finger takes the press; one that is not lets the press go on down, blocks
+// it (a modal window: nothing beneath gets it) or closes and swallows it, as
+// its kind says. A press that no window took is a key when it lands on the
+// current form's softkey bar (below), even under a window that would block
+// it; a press that got past the windows goes to the deepest shown
+// and enabled control under the finger (the one added last where controls
+// overlap; the form itself in its client area where no control is). The
+// control that took the press gets the moves and the release wherever the
+// finger goes, unless the finger drags up or down (by more than a small
+// slop) inside a scroll panel whose content is taller than the panel: the
+// panel then takes the drag over and scrolls with the finger, and the
+// control that was pressed gets nothing more of that touch (a pressed button
+// is let go without acting). Listeners get positions in the control's own
+// coordinates.
+//
+// Keys. The softkeys and the option key (pressed, or tapped on the softkey
+// bar: the left and right 40% are the softkeys, the middle the option key)
+// go to the topmost window that takes them, else to the current form, which
+// raises their action ids.
 //
 // Listeners may remove forms and controls while an event is delivered: a
 // removed form is deleted once the current event is over, a removed control
-// once the input event is over.
+// once the input event is over. A window may be deleted by its owner at any
+// time; it leaves the screen at once.
 
 #include <memory>
 #include <string>
@@ -31,6 +46,11 @@ namespace Osp { namespace Graphics {
 class CanvasSurface;
 }}  // namespace Osp::Graphics
 
+namespace Osp { namespace Ui {
+class TouchRouter;
+class Window;
+}}  // namespace Osp::Ui
+
 namespace Osp { namespace Ui { namespace Controls {
 
 class Form;
@@ -38,12 +58,14 @@ class Form;
 class Frame : public Container {
 public:
     Frame();
-    // Runs OnTerminating of every form still on the frame, then deletes them.
+    // Runs OnTerminating of every form still on the frame, then deletes them;
+    // windows still shown leave the screen (they are not deleted).
     ~Frame() override;
 
     // The screen of the device's profile, in portrait. This also becomes the
-    // device's screen, which forms built from resources follow.
-    // E_INVALID_STATE when constructed already, E_INVALID_ARG for an unknown profile.
+    // device's screen, which forms built from resources follow and windows
+    // are shown on. E_INVALID_STATE when constructed already, E_INVALID_ARG
+    // for an unknown profile.
     result Construct(ScreenProfile profile = SCREEN_PROFILE_HIGH);
     ScreenProfile GetScreenProfile() const { return m_profile; }
 
@@ -55,13 +77,24 @@ public:
     // current): remove it with RemoveControl, never delete it.
     result AddControl(Form& form);
     // Takes the form off the frame at once (it is no longer listed nor
-    // current; the last remaining form becomes current when it was), runs
-    // its OnTerminating, and deletes it once the current event is over (a
-    // form may remove itself from its own handler). E_OBJ_NOT_FOUND when the
-    // form is not on this frame.
+    // current), runs its OnTerminating, and deletes it once the current event
+    // is over (a form may remove itself from its own handler). When it was
+    // current, the form that was current before it (the most recent one still
+    // on the frame) becomes current, else the last one added, else none.
+    // E_OBJ_NOT_FOUND when the form is not on this frame.
     result RemoveControl(Form& form);
     result SetCurrentForm(Form& form);  // E_OBJ_NOT_FOUND when not on this frame
     Form* GetCurrentForm() const { return m_pCurrentForm; }
+
+    // The windows on screen above the current form, bottom first.
+    int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
+    Window* GetWindow(int index) const;  // null outside 0..count-1
+    // The control that a press at a screen point would reach (see above),
+    // or null: a window's control, a control of the current form, or the form.
+    Control* GetControlAt(const Osp::Graphics::Point& screenPosition) const;
+    // Whether a control is on screen: shown with its ancestors, on the current
+    // form or in a window shown here.
+    bool IsOnScreen(const Control& control) const;
 
     // The screen's drawable area; its size follows the orientation.
     Osp::Graphics::Rectangle GetCanvasBounds() const;
@@ -73,9 +106,10 @@ public:
     void PressSoftkey(Softkey softkey);
     void PressOptionkey();
     // Turns the device: the screen takes the new size, every form is laid
-    // out again and redrawn, and then the orientation listeners of every form
-    // on the frame (not only the current one, so that forms out of sight
-    // follow too) are told, form by form in the order they were added.
+    // out again and redrawn, the windows are laid out again, and then the
+    // orientation listeners of every form on the frame (not only the current
+    // one, so that forms out of sight follow too) are told, form by form in
+    // the order they were added.
     void SetOrientation(Orientation orientation);
 
     // What the screen shows now: a new ARGB8888 bitmap the caller deletes.
@@ -90,6 +124,16 @@ public:
 
     // Platform-internal: a control asked for a redraw (see Control::RequestRedraw).
     void ScheduleRedraw(const Control& source);
+    // Platform-internal (Window): puts a window on top of the stack (moving
+    // it there when shown already), and takes it off.
+    result ShowWindow(Window& window);
+    void HideWindow(Window& window);
+    // Platform-internal: the softkey bar key under a screen point of the
+    // current form (-1 when none; see Form::GetKeyAt).
+    int GetBarKeyAt(const Osp::Graphics::Point& screenPosition) const;
+    // Platform-internal: hands a key to the windows from the top down, then
+    // to the current form.
+    void RouteBarKey(BarKey key);
 
 protected:
     void UpdateContent() override;
@@ -97,24 +141,24 @@ protected:
 private:
     bool IsOnFrame(const Form& form) const;
     std::vector<Form*> GetForms() const;
+    void MakeCurrent(Form* pForm);
+    // Closes the windows that belong to a form other than the current one.
+    void CloseWindowsOfOtherForms();
     // Runs the current form's pending OnDraw.
     void FlushRedraw();
     std::shared_ptr<Osp::Graphics::CanvasSurface> Compose();
-    // The control that takes a press at a screen point, or null.
-    Control* HitTest(const Osp::Graphics::Point& screenPosition) const;
-    // The control holding the touch, if it is still on the current form.
-    Control* CapturedTarget() const;
     void DeleteRemovedForms();
 
     ScreenProfile m_profile = SCREEN_PROFILE_HIGH;
     Orientation m_orientation = ORIENTATION_PORTRAIT;
-    Form* m_pCurrentForm = nullptr;  // one of the children
+    Form* m_pCurrentForm = nullptr;          // one of the children
+    std::vector<Form*> m_currentHistory;     // forms that were current, most recent last; children only
+    std::vector<Window*> m_windows;          // shown windows, bottom first; not owned
+    std::unique_ptr<TouchRouter> m_pRouter;  // touches and keys
     bool m_redrawPending = false;
     bool m_constructed = false;
     bool m_destroying = false;
     bool m_flushPosted = false;
-    int m_pressedKey = -1;                              // softkey bar key under a press, -1 when none
-    Osp::Graphics::Point m_touchStart;                  // where the captured press began, in the control's coordinates
     std::vector<std::unique_ptr<Form>> m_removedForms;  // deleted after the current event
     // Posted work checks this to know whether the frame still exists.
     std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);

@@ -4,8 +4,9 @@
 //
 // Drawn in this order: the background colour (alpha 0, the default, leaves
 // what is behind), the background bitmap stretched over the whole label, the
-// text (wrapped at the label's width, left-aligned, centred vertically,
-// clipped to the label), then anything painted on the label's canvas.
+// text (wrapped at the label's width, aligned as set (left by default),
+// centred vertically, clipped to the label), then anything painted on the
+// label's canvas.
 
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
     void SetTextConfig(int size, LabelTextStyle style);
     int GetTextSize() const { return m_textSize; }
     LabelTextStyle GetTextStyle() const { return m_textStyle; }
+    void SetTextHorizontalAlignment(HorizontalAlignment alignment) { m_alignment = alignment; }
+    HorizontalAlignment GetTextHorizontalAlignment() const { return m_alignment; }
     void SetTextColor(const Osp::Graphics::Color& color) { m_textColor = color; }
     Osp::Graphics::Color GetTextColor() const { return m_textColor; }
     void SetBackgroundColor(const Osp::Graphics::Color& color) { m_backgroundColor = color; }
@@ -45,6 +48,7 @@ private:
     Osp::Base::String m_text;
     int m_textSize = 0;
     LabelTextStyle m_textStyle = LABEL_TEXT_STYLE_NORMAL;
+    HorizontalAlignment m_alignment = ALIGNMENT_LEFT;
     Osp::Graphics::Color m_textColor = Osp::Graphics::Color(0, 0, 0);
     Osp::Graphics::Color m_backgroundColor = Osp::Graphics::Color(0, 0, 0, 0);
     std::unique_ptr<Osp::Graphics::Bitmap> m_background;  // own copy
