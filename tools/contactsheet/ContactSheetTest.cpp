@@ -10,6 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Pango, cairo and fontconfig keep their font caches for the whole process;
+// the leak checker is told that what they keep is theirs.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libpango\nleak:libcairo.so\n";
+}
+#endif
+
 namespace {
 
 class ContactSheetTest : public ::testing::Test {
