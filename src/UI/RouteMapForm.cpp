@@ -3,6 +3,7 @@
 #include <new>
 
 #include "QEXService.h"
+#include "UI/RouteLine.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Canvas.h"
 #include "vuna/graphics/Color.h"
@@ -83,34 +84,10 @@ void RouteMapForm::DrawRouteGeometry(Canvas* pCanvas)
     if (pRoute == nullptr || pMap == nullptr) {
         return;
     }
-    ReleasePixelRoute();
-    m_pPixGeom.reset(new (std::nothrow) Osp::Base::Collection::ArrayList());
-    if (!m_pPixGeom) {
-        return;
-    }
     // Rebuilt from the geographic line at every paint, so that it follows
     // every pan and zoom of the map.
-    const Osp::Base::Collection::IList& geometry = *pRoute->GetGeometry();
-    Point previous(0, 0);
-    for (int i = 0; i < geometry.GetCount(); ++i) {
-        const auto* pCoordinates = dynamic_cast<const Osp::Locations::Coordinates*>(geometry.GetAt(i));
-        Point point(0, 0);
-        if (pCoordinates != nullptr) {
-            pMap->ConvertToScreen(*pCoordinates, point);
-        }
-        if (point == previous) {
-            continue;
-        }
-        Point* pPoint = new (std::nothrow) Point(point);
-        if (pPoint == nullptr || IsFailed(m_pPixGeom->Add(pPoint))) {
-            delete pPoint;
-            continue;
-        }
-        previous = point;
-    }
-    if (m_pPixGeom->GetCount() <= 1) {
-        ReleasePixelRoute();
-    }
+    ReleasePixelRoute();
+    m_pPixGeom = ProjectRouteLine(*pRoute->GetGeometry(), *pMap);
     if (pCanvas == nullptr) {
         return;
     }

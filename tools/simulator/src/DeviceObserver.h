@@ -54,6 +54,10 @@ public:
         HandoffHandler;
     void SetHandoffHandler(HandoffHandler handler) { m_onHandoff = std::move(handler); }
     PictureNames& GetPictureNames() { return m_names; }
+    // Describes the map on screen ("" when none shows); a change of it is a
+    // change of the view, written with the view's event as "map".
+    typedef std::function<std::string()> MapReader;
+    void SetMapReader(MapReader reader) { m_readMap = std::move(reader); }
 
     // Reads what changed since the last call.
     void Observe();
@@ -85,6 +89,7 @@ private:
     std::int64_t m_startTicks = 0;
     bool m_attached = false;
     HandoffHandler m_onHandoff;
+    MapReader m_readMap;
     std::string m_lastView;  // the form and windows last written as a view event
     BannerState m_lastBanner;
 };
