@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "vuna/base/StringUtil.h"
+#include "vuna/uix/SimulatedGps.h"
 
 namespace TavroSample {
 
@@ -32,9 +33,14 @@ void SampleWalk::OnAdLocationRequested(double& latitude, double& longitude, Osp:
     const WalkStep& step = WALK[m_step % std::size(WALK)];
     ++m_step;
     std::string answeredKeyword;
-    if (step.hasFix) {
-        latitude = m_startLatitude + step.northDegrees;
-        longitude = m_startLongitude + step.eastDegrees;
+    double gpsLatitude = 0.0;
+    double gpsLongitude = 0.0;
+    float gpsAltitude = 0.0f;
+    // A position the device's GPS receiver was given wins over the walk.
+    const bool hasGps = Osp::Uix::SimulatedGps::GetPosition(gpsLatitude, gpsLongitude, gpsAltitude);
+    if (hasGps || step.hasFix) {
+        latitude = hasGps ? gpsLatitude : m_startLatitude + step.northDegrees;
+        longitude = hasGps ? gpsLongitude : m_startLongitude + step.eastDegrees;
         answeredKeyword = m_keyword;
         if (IsFailed(Osp::Base::Utility::StringUtil::Utf8ToString(m_keyword, keyword))) {
             keyword.Clear();

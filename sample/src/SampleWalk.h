@@ -2,6 +2,8 @@
 // The sample's answer to the library's position requests: a short walk round
 // the start position, one step per request. Some steps have no GPS fix; the
 // app then leaves the position at 0 so that the library keeps the last one.
+// Once the device's GPS receiver has a position (the simulator's gps step),
+// that position is the answer.
 
 #include <cstddef>
 #include <functional>

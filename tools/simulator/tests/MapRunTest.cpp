@@ -34,6 +34,7 @@ shot maneuvers
 key softkey1
 key softkey1
 gps 39.9600 -75.1700
+wait 31
 )";
 
 class MapRunTest : public ::testing::TestWithParam<Profile> {
@@ -135,6 +136,17 @@ TEST_P(MapRunTest, StoreMapRouteAndManeuversFromTheLandingPage)
         EXPECT_TRUE(doubled.empty());
     }
 
+    // The device moved: the app's next answer to the library's position
+    // request is the GPS position.
+    std::vector<std::string> located;
+    for (const SimEvent& e : events) {
+        if (e.kind == "location") {
+            located.push_back(e.Get("lat") + " " + e.Get("lon"));
+        }
+    }
+    ASSERT_FALSE(located.empty());
+    EXPECT_EQ("39.96 -75.17", located.back());
+
     // The server recorded the map and the route with the store front.
     const boost::property_tree::ptree stats = run.ReadStats();
     std::vector<std::string> reports;
@@ -143,6 +155,9 @@ TEST_P(MapRunTest, StoreMapRouteAndManeuversFromTheLandingPage)
                           report.second.get<std::string>("campaignId") + " " +
                           report.second.get<std::string>("storeFrontId"));
     }
+    // (The check-in after the last wait may bring the next ad's impression.)
+    ASSERT_GE(reports.size(), 4u);
+    reports.resize(4);
     EXPECT_EQ(
         (std::vector<std::string>{"IMPRESSION 3 0", "LANDINGPAGE 3 sf-phl-01", "MAP 3 sf-phl-01", "ROUTE 3 sf-phl-01"}),
         reports);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "vuna/uix/SimulatedGps.h"
+
 namespace TavroSample { namespace {
 
 struct Answer {
@@ -44,6 +46,29 @@ TEST(SampleWalkTest, TheWalkStaysNearTheStartAndLosesItsFixEveryThirdStep)
     EXPECT_NE(observed[0].latitude, observed[1].latitude);
     EXPECT_EQ(observed[1].latitude, observed[10].latitude);
     EXPECT_EQ(18u, walk.GetStepCount());
+}
+
+// A position the device's GPS was given is every answer, fix or not in the
+// walk, until the receiver loses it again.
+TEST(SampleWalkTest, TheGpsPositionWinsOverTheWalk)
+{
+    SampleWalk walk(39.9526, -75.1652, "coffee");
+    ASSERT_EQ(E_SUCCESS, Osp::Uix::SimulatedGps::SetPosition(40.0001, -75.2002, 0.0f));
+    for (int i = 0; i < 3; ++i) {
+        double latitude = 0;
+        double longitude = 0;
+        Osp::Base::String keyword;
+        walk.OnAdLocationRequested(latitude, longitude, keyword);
+        EXPECT_EQ(40.0001, latitude) << i;
+        EXPECT_EQ(-75.2002, longitude) << i;
+        EXPECT_EQ(Osp::Base::String(L"coffee"), keyword) << i;
+    }
+    Osp::Uix::SimulatedGps::ClearPosition();
+    double latitude = 0;
+    double longitude = 0;
+    Osp::Base::String keyword;
+    walk.OnAdLocationRequested(latitude, longitude, keyword);
+    EXPECT_LT(std::fabs(latitude - 39.9526), 0.003);
 }
 
 }}  // namespace TavroSample
