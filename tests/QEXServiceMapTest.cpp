@@ -284,8 +284,19 @@ TEST_F(ServiceMapTest, FailedRoutesShowTheFailurePopup)
     ASSERT_TRUE(RunUntil([&] { return PopupShown() != "Calculating Route..."; }));
     EXPECT_EQ("Route Calculation Failed...", PopupShown());
 
-    // A route without an area is no route either.
+    // A failure that comes after the user went back shows no popup over
+    // the landing page.
     Frame()->PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+    OpenRoute();
+    ASSERT_TRUE(RunUntil([&] { return m_server->RouteRequests().size() == 3; }));
+    Frame()->PressSoftkey(Osp::Ui::Controls::SOFTKEY_1);
+    ASSERT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+    m_server->GetHeld().back()->Respond(500, "host down");
+    Settle();
+    EXPECT_EQ("none", PopupShown());
+    EXPECT_EQ(0, Frame()->GetWindowCount());
+
+    // A route without an area is no route either.
     RouteAnswerContent noBox;
     noBox.withBox = false;
     OpenRouteAnswered(RouteAnswer(noBox));

@@ -10,6 +10,7 @@
 #include "vuna/locations/services/IMaps.h"
 #include "vuna/locations/services/Route.h"
 #include "vuna/ui/controls/Button.h"
+#include "vuna/ui/controls/Frame.h"
 
 using namespace Osp::Graphics;
 using namespace Osp::Ui;
@@ -132,7 +133,10 @@ void RouteMapForm::HandleCalculatedRoute(bool isSuccess)
         return;
     }
     m_pPopup.reset();
-    if (!isSuccess) {
+    // A user who left the route map (Back) is not stopped on another screen
+    // by the route map's failure popup.
+    const Frame* pFrame = GetFrame();
+    if (!isSuccess && pFrame != nullptr && pFrame->GetCurrentForm() == this) {
         ShowPopup(L"Route Calculation Failed...");
     }
 }

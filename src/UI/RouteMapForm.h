@@ -40,8 +40,8 @@ public:
     // Shows the "Calculating Route..." popup, and hears route answers again.
     void RouteCalculatingPopup();
     // The service heard the route answer: the progress popup goes and, on
-    // failure, the failure popup shows; nothing changes once the user closed
-    // a route popup.
+    // failure, the failure popup shows while the route map is on screen;
+    // nothing changes once the user closed a route popup.
     void HandleCalculatedRoute(bool isSuccess);
     // Makes and shows the option menu, replacing one made before.
     void ShowOptionMenu();

@@ -33,6 +33,7 @@ tap Show Maneuvers
 shot maneuvers
 key softkey1
 key softkey1
+key softkey1
 gps 39.9600 -75.1700
 wait 31
 )";
@@ -121,7 +122,8 @@ TEST_P(MapRunTest, StoreMapRouteAndManeuversFromTheLandingPage)
     EXPECT_EQ((std::vector<std::string>{"IDF_MAIN_FORM", "IDF_PROMO_PAGE_FORM", "IDF_STORE_MAP_FORM (map)",
                                         "IDF_PROMO_PAGE_FORM", "IDF_ROUTE_MAP_FORM + Popup Calculating Route... (map)",
                                         "IDF_ROUTE_MAP_FORM (map)", "IDF_ROUTE_MAP_FORM + OptionMenu (map)",
-                                        "IDF_ROUTE_TURN_LIST_FORM", "IDF_ROUTE_MAP_FORM (map)", "IDF_PROMO_PAGE_FORM"}),
+                                        "IDF_ROUTE_TURN_LIST_FORM", "IDF_ROUTE_MAP_FORM (map)", "IDF_PROMO_PAGE_FORM",
+                                        "IDF_MAIN_FORM"}),
               Views(events));
     // Each move of the drag moved the map: a view change each. The double
     // press zooms in one level, unless the map came up at its closest (16).
@@ -145,7 +147,7 @@ TEST_P(MapRunTest, StoreMapRouteAndManeuversFromTheLandingPage)
         }
     }
     ASSERT_FALSE(located.empty());
-    EXPECT_EQ("39.96 -75.17", located.back());
+    EXPECT_EQ("39.960000 -75.170000", located.back());
 
     // The server recorded the map and the route with the store front.
     const boost::property_tree::ptree stats = run.ReadStats();
