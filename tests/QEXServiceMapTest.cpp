@@ -149,6 +149,25 @@ TEST_F(ServiceMapTest, StoreMapZoomsOutUntilTheStoreAndTheUserShow)
     }
 }
 
+// The drawing operations know the route and store modes only; fitting
+// knows the store mode only and answers the closest zoom for another.
+TEST_F(ServiceMapTest, OtherModesAreUndefined)
+{
+    ShowAdWithStoreAt("40440600", "-79995900");
+    Osp::Graphics::Canvas canvas;
+    ASSERT_EQ(E_SUCCESS, canvas.Construct(Rectangle(0, 0, 100, 100)));
+    Service()->DrawMap(QEXService::LANDINGPAGE_MODE, &canvas);
+    Service()->ShowPinPoint(QEXService::LANDINGPAGE_MODE, &canvas);
+    int undefined = 0;
+    for (const Osp::Base::LogEntry& entry : m_log.Entries()) {
+        undefined += entry.message == "Undefined mode" ? 1 : 0;
+    }
+    EXPECT_EQ(2, undefined);
+    const float zoomBefore = Service()->GetIMapsLocate()->GetZoomLevel();
+    EXPECT_EQ(16, Service()->ShowStoreFrontLocation(QEXService::ROUTE_MODE, &canvas));
+    EXPECT_FLOAT_EQ(zoomBefore, Service()->GetIMapsLocate()->GetZoomLevel());
+}
+
 // Both pins stand over the store map where their places show, the store's
 // tip at its place; a pin is drawn while any of it reaches into the client
 // area, and not once it lies wholly to the right of it.
