@@ -38,6 +38,8 @@ const std::int64_t MIN_PERIOD_MS = 15000;
 const std::int64_t MAX_PERSISTENCE_PERIOD_MS = 120000;
 // How long the network may take, in real time, to finish what is on the wire.
 const auto SETTLE_LIMIT = std::chrono::seconds(10);
+// What the run's own bookkeeping and the allocator's rounding may add.
+const std::size_t RELEASED_HEAP_ALLOWANCE = 256 * 1024;
 const double LATITUDE = 39.9526;
 const double LONGITUDE = -75.1652;
 
@@ -179,6 +181,10 @@ bool SoakRun::Run()
     if (m_figures.heapFinal > m_figures.heapEarly + allowance) {
         Fail("the live heap grew from " + KiB(m_figures.heapEarly) + " to " + KiB(m_figures.heapFinal));
     }
+    if (m_figures.heapReleasedLast > m_figures.heapReleasedFirst + RELEASED_HEAP_ALLOWANCE) {
+        Fail("the live heap after a release grew from " + KiB(m_figures.heapReleasedFirst) + " to " +
+             KiB(m_figures.heapReleasedLast));
+    }
     Osp::Net::Http::HttpSettings::Reset();
     Clock::ResetForTests();
     m_figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -188,7 +194,11 @@ bool SoakRun::Run()
 void SoakRun::StartApp()
 {
     using Osp::System::DeviceSettings;
-    const bool high = RandomUnit() < 0.7;
+    // Every fourth service runs on a low-resolution screen. The live heap is
+    // compared on the high-resolution ones only, whose pictures and forms
+    // are of one size.
+    m_highProfile = m_figures.services % 4 != 1;
+    const bool high = m_highProfile;
     DeviceSettings::SetValue(L"IMEI", L"356938035643809");
     DeviceSettings::SetValue(L"ScreenWidth", high ? L"480" : L"240");
     DeviceSettings::SetValue(L"ScreenHeight", high ? L"800" : L"400");
@@ -211,7 +221,7 @@ void SoakRun::StartApp()
     }
     m_pObserver->SetFrame(m_pApp->GetAppFrame());
     m_expected[0] = m_expected[1] = AdLook();
-    m_record = AdLook();
+    m_record = m_lastShown = AdLook();
     m_recordShowable = false;
     m_form = HostForm::Main;
     m_landscape = false;
@@ -239,6 +249,13 @@ void SoakRun::EndApp()
     while (EventLoop::RunOne(0) > 0) {
     }
     Settle();
+    // With the app and the library gone, what the heap holds is the run's own
+    // and the platform's: the same after every release, unless something leaks.
+    const std::size_t released = LiveHeapBytes();
+    if (m_figures.heapReleasedFirst == 0) {
+        m_figures.heapReleasedFirst = released;
+    }
+    m_figures.heapReleasedLast = released;
 }
 
 void SoakRun::Restart()
@@ -329,6 +346,7 @@ void SoakRun::OnAdTaken(const AdLook& look, bool showsAtOnce)
     m_recordShowsAtOnce = showsAtOnce;
     if (showsAtOnce) {
         m_expected[static_cast<int>(m_form)] = look;
+        m_lastShown = look;
     }
 }
 
@@ -340,6 +358,7 @@ void SoakRun::OnUnshowableAdTaken()
 void SoakRun::OnPictureDelivered(const AdLook& look)
 {
     m_expected[static_cast<int>(m_form)] = look;
+    m_lastShown = look;
 }
 
 void SoakRun::OnProtocolProblem(const std::string& description)
@@ -393,6 +412,8 @@ void SoakRun::ShowForm(HostForm form)
     // the form's banner as it was.
     if (m_recordShowable && m_recordShowsAtOnce) {
         m_expected[static_cast<int>(form)] = m_record;
+    } else if (!m_recordShowable && m_expected[static_cast<int>(form)] != m_lastShown) {
+        ++m_figures.olderAdAfterSwitch;
     }
     const result r = m_pApp->ShowScreen(form == HostForm::Main ? TavroSample::SampleScreen::Main
                                                                : TavroSample::SampleScreen::Second);
@@ -531,6 +552,9 @@ void SoakRun::SampleMemory()
 {
     const std::size_t live = LiveHeapBytes();
     m_figures.heapPeak = std::max(m_figures.heapPeak, live);
+    if (!m_highProfile) {
+        return;
+    }
     const int tenth = std::max(1, m_options.checkins / 10);
     if (m_figures.checkins >= tenth && m_figures.checkins < 2 * tenth) {
         m_heapEarly.push_back(live);
@@ -549,8 +573,11 @@ std::string SoakRun::Report() const
         << "  answers:      " << CountsText(f.answers) << "\n"
         << "  faults:       " << CountsText(f.faults) << "\n"
         << "  host actions: " << CountsText(f.hostActions) << "\n"
+        << "  form switches that kept an older ad (the current ad could not be shown): " << f.olderAdAfterSwitch << "\n"
         << "  live heap:    " << KiB(f.heapEarly) << " over the second tenth, " << KiB(f.heapFinal)
-        << " over the last tenth (medians), peak " << KiB(f.heapPeak) << "\n"
+        << " over the last tenth (medians, high-resolution services), peak " << KiB(f.heapPeak)
+        << "; after the first release " << KiB(f.heapReleasedFirst) << ", after the last " << KiB(f.heapReleasedLast)
+        << "\n"
         << "  peak resident: " << KiB(f.residentPeak) << "\n"
         << "  scanned for the password: " << f.logLines << " log lines, " << f.eventLines << " events-log lines\n"
         << "  duration:     " << f.seconds << " s\n"

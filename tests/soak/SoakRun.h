@@ -47,7 +47,12 @@ struct SoakFigures {
     std::size_t heapEarly = 0;  // median live heap over the second tenth of the check-ins
     std::size_t heapFinal = 0;  // median over the last tenth
     std::size_t heapPeak = 0;
+    std::size_t heapReleasedFirst = 0;  // with the app ended and the library released
+    std::size_t heapReleasedLast = 0;
     std::size_t residentPeak = 0;
+    // Switches to a form whose banner kept an older ad than the last one
+    // shown, because the library's current ad is one it cannot show.
+    int olderAdAfterSwitch = 0;
     std::size_t logLines = 0;
     std::size_t eventLines = 0;
     int failureCount = 0;
@@ -129,6 +134,7 @@ private:
     bool m_recordShowable = false;
     bool m_recordShowsAtOnce = false;
     AdLook m_record;
+    AdLook m_lastShown;  // the last ad the library showed, on any form
 
     // The ad cycle: when the next check-in is due at the latest.
     std::int64_t m_intervalMs = 0;
@@ -139,6 +145,7 @@ private:
     bool m_landingPageOpen = false;
     int m_stepsToResume = 0;
     bool m_landscape = false;
+    bool m_highProfile = true;
     int m_nextRestartAt = 0;
 
     std::vector<std::size_t> m_heapEarly;
