@@ -165,7 +165,7 @@ void SoakServer::AnswerConfiguration(const ExchangePtr& exchange)
     static const int INTERVALS[] = {15, 20, 30, 45, 60};
     const int interval = INTERVALS[std::uniform_int_distribution<int>(0, 4)(m_random)];
     const std::string answer = TavroTest::ConfigAnswer(std::to_string(interval));
-    switch (Pick({60, 15, 10, 15})) {
+    switch (Pick({40, 25, 15, 20})) {
     case 0:
         Count("config");
         exchange->Respond(200, answer);
