@@ -1,5 +1,7 @@
 #include "LiveHeap.h"
 
+#include <cstddef>
+
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -12,7 +14,9 @@
 #endif
 
 #ifdef TAVRO_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// AddressSanitizer's count of the bytes its allocator has handed out and not
+// got back (its public interface; GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace TavroSoak {
