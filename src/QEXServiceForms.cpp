@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "QEXResponse.h"
 #include "QEXService.h"
 #include "UI/BrowserForm.h"
 #include "UI/PromoPageForm.h"
@@ -108,6 +109,10 @@ bool QEXService::InitializeUIForms()
     // A set still on the frame (the host brought its form back without the
     // landing page's Back) would otherwise stay there for good.
     RemoveUIForm();
+    // The landing page about to be made has drawn nothing of the current ad.
+    if (m_pEUCheckinRes != nullptr) {
+        m_pEUCheckinRes->m_bIsLandingPageDrawn = false;
+    }
 
     Frame& frame = *m_pAppFrame;
     const bool added = AddLibraryForm(frame, m_pPromoPageForm, PROMO_PAGE_FORM) &&

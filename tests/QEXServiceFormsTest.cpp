@@ -196,11 +196,19 @@ TEST_F(QEXServiceFormsTest, SecondTouchReplacesTheScreens)
     ASSERT_EQ(E_SUCCESS, Frame()->SetCurrentForm(*m_app.pMainForm));
     ASSERT_TRUE(Service()->SwitchForm(m_app.pMainForm));
 
+    const std::vector<std::string> offered = EnabledLandingButtons();
+    ASSERT_FALSE(offered.empty());
+
     TouchBanner();
     EXPECT_EQ(HostAndLibraryForms(), FormsOnFrame());
     EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
     EXPECT_NE(pFirstLandingPage, Frame()->GetCurrentForm());
     EXPECT_EQ(static_cast<Osp::Ui::Controls::Form*>(Service()->GetPromoPageForm()), Frame()->GetCurrentForm());
+    // The new landing page shows the whole ad, not only its picture.
+    const Osp::Ui::Controls::Label* pName = PanelChild<Osp::Ui::Controls::Label>(L"IDF_PROMO_PAGE_FORM", 0);
+    ASSERT_NE(nullptr, pName);
+    EXPECT_EQ("Test Roasters", Utf8(pName->GetText()));
+    EXPECT_EQ(offered, EnabledLandingButtons());
 }
 
 // The screens hold the service, so they leave the frame with it; the host's

@@ -149,17 +149,9 @@ std::shared_ptr<const Osp::Graphics::Bitmap> MapImagery::GetTile(const TileKey& 
     return nullptr;
 }
 
-void MapImagery::OnAnswer(const TileKey& key, HttpFetchAnswer& answer)
+std::shared_ptr<const Osp::Graphics::Bitmap> MapImagery::ReadAnswer(const HttpFetchAnswer& answer,
+                                                                    OpenLsFailure& failure)
 {
-    const auto it = m_pending.find(key);
-    if (it == m_pending.end()) {
-        return;
-    }
-    // The fetch is over; it goes at the end of this call.
-    const std::unique_ptr<Pending> done = std::move(it->second);
-    m_pending.erase(it);
-
-    OpenLsFailure failure;
     std::shared_ptr<const Osp::Graphics::Bitmap> picture;
     if (IsFailed(answer.r)) {
         failure.r = answer.r;
@@ -186,6 +178,21 @@ void MapImagery::OnAnswer(const TileKey& key, HttpFetchAnswer& answer)
             failure.message = "The host did not send the map imagery.";
         }
     }
+    return picture;
+}
+
+void MapImagery::OnAnswer(const TileKey& key, HttpFetchAnswer& answer)
+{
+    const auto it = m_pending.find(key);
+    if (it == m_pending.end()) {
+        return;
+    }
+    // The fetch is over; it goes at the end of this call.
+    const std::unique_ptr<Pending> done = std::move(it->second);
+    m_pending.erase(it);
+
+    OpenLsFailure failure;
+    const std::shared_ptr<const Osp::Graphics::Bitmap> picture = ReadAnswer(answer, failure);
 
     if (picture) {
         try {

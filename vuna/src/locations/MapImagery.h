@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "locations/OpenLsReader.h"
 #include "locations/OpenLsWriter.h"
 #include "locations/SylmornAccount.h"
 #include "locations/TileCache.h"
@@ -57,6 +58,12 @@ public:
     // arrives. properties go with the request.
     std::shared_ptr<const Osp::Graphics::Bitmap> GetTile(const TileKey& key, IImageryClient& client,
                                                          const ProviderProperties& properties);
+
+    // The tile an answer brings, or null and why not (failure). Whatever the
+    // status, a picture counts only from a 2xx answer; an error list in the
+    // answer is quoted.
+    static std::shared_ptr<const Osp::Graphics::Bitmap> ReadAnswer(const Osp::Net::Http::HttpFetchAnswer& answer,
+                                                                   OpenLsFailure& failure);
 
     std::size_t GetCachedCount() const { return m_cache.GetCount(); }
     std::size_t GetInFlightCount() const { return m_pending.size(); }

@@ -201,15 +201,16 @@ const Unit* FindUnit(const std::string& name)
     return nullptr;
 }
 
-// A distance element's value in the given unit.
+// A distance element's value in the given unit: exactly as written when it
+// is in that unit already; unreadable when it is too large for the unit.
 bool ReadDistance(const Node* distance, const Unit& unit, double& value)
 {
     const Unit* own = FindUnit(Attribute(distance, "uom"));
     if (own == nullptr || !ReadNumber(Attribute(distance, "value"), value) || value < 0.0) {
         return false;
     }
-    value = value * own->metres / unit.metres;
-    return true;
+    value *= own->metres / unit.metres;
+    return std::isfinite(value);
 }
 
 bool Unreadable(OpenLsFailure& failure, const char* why)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "JpegCheck.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Bitmap.h"
 
@@ -33,9 +34,39 @@ std::uint32_t Le32(const byte* p)
     return Le16(p) | (Le16(p + 2) << 16);
 }
 
+// The palette entries stb_image reads for a BMP of at most 8 bits a pixel:
+// as many as fit between the headers and the pixel offset, counted its way.
+// Zero or less when there is no room for one.
+long long StbPaletteSize(std::uint32_t pixelOffset, std::uint32_t headerSize)
+{
+    const long long room = static_cast<long long>(pixelOffset) - 14;
+    return headerSize == 12 ? (room - 24) / 3 : (room - headerSize) / 4;
+}
+
+// stb_image colours each index from a palette array it fills only up to the
+// palette's size, so an index past it would take stale memory as a colour.
+// Rows run bottom-up or top-down; either way every stored pixel is checked.
+bool IndicesWithinPalette(const byte* pixels, long long width, long long height, std::uint32_t bitsPerPixel,
+                          long long rowBytes, long long paletteSize)
+{
+    const std::uint32_t mask = (1u << bitsPerPixel) - 1;
+    for (long long y = 0; y < height; ++y) {
+        const byte* row = pixels + y * rowBytes;
+        for (long long x = 0; x < width; ++x) {
+            const long long bit = x * bitsPerPixel;
+            const unsigned shift = 8 - bitsPerPixel - static_cast<unsigned>(bit % 8);
+            if (static_cast<long long>((row[bit / 8] >> shift) & mask) >= paletteSize)
+                return false;
+        }
+    }
+    return true;
+}
+
 // stb_image reads past the end of a BMP as zeros and returns a picture, so a
-// cut pixel array is caught here. Only the layouts stb decodes (uncompressed
-// and bit-field pixels) have a length that follows from the header.
+// cut pixel array is caught here. stb_image decodes only uncompressed and
+// bit-field pixels (it misreads a compression field with the top bit set as
+// uncompressed), so every other layout is refused here, and the length of
+// the pixels follows from the header.
 result CheckBmp(const byte* data, std::size_t length)
 {
     if (length < 26)
@@ -64,12 +95,18 @@ result CheckBmp(const byte* data, std::size_t length)
     if (width < 1 || height < 1)
         return E_INVALID_DATA;
 
-    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    const bool uncompressed = compression == 0 || compression == 3;
     const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
                             bitsPerPixel == 24 || bitsPerPixel == 32;
-    if (uncompressed && knownDepth) {
-        const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        if (static_cast<long long>(pixelOffset) + rowBytes * height > static_cast<long long>(length)) {
+    if (!uncompressed || !knownDepth)
+        return E_INVALID_DATA;
+    const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    if (static_cast<long long>(pixelOffset) + rowBytes * height > static_cast<long long>(length))
+        return E_INVALID_DATA;
+    if (bitsPerPixel <= 8) {
+        const long long paletteSize = StbPaletteSize(pixelOffset, headerSize);
+        if (paletteSize < 1 || paletteSize > 256 ||
+            !IndicesWithinPalette(data + pixelOffset, width, height, bitsPerPixel, rowBytes, paletteSize)) {
             return E_INVALID_DATA;
         }
     }
@@ -138,6 +175,8 @@ result StbDecoder::Decode(const byte* data, std::size_t length, ImageFormat form
         checked = CheckBmp(data, length);
     if (format == IMG_FORMAT_GIF)
         checked = CheckGif(data, length);
+    if (format == IMG_FORMAT_JPG)
+        checked = CheckJpeg(data, length);
     if (IsFailed(checked))
         return checked;
 

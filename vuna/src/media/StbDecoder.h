@@ -1,7 +1,8 @@
 #pragma once
 // JPEG, GIF (first frame) and BMP decoding with stb_image. stb_image trusts
-// headers more than we do, so the size and, for BMP and GIF, the
-// completeness of the data are checked here before it runs.
+// headers more than we do, so the size, for BMP and GIF the completeness of
+// the data, for BMP the palette indices and for JPEG the tables
+// (JpegCheck.h) are checked before it runs.
 
 #include <cstddef>
 

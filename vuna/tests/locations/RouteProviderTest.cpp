@@ -48,6 +48,17 @@ const char* const TWO_TURNS =
     "<xls:distance value=\"0\" uom=\"KM\"/></xls:RouteInstruction>"
     "</xls:RouteInstructionsList></xls:DetermineRouteResponse></xls:Response>";
 
+// The text with the first occurrence of from replaced by to.
+std::string Edited(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 struct Received {
     RequestId id;
     const IRouteServiceProvider* pProvider;
@@ -397,6 +408,10 @@ TEST_F(RouteProviderTest, UnreadableAnswersGiveInvalidData)
         {"a latitude beyond the pole", replaced("39.9530 -75.1655", "99.9530 -75.1655")},
         {"a length that is no number", replaced("value=\"55\"", "value=\"fifty\"")},
         {"a unit nobody knows", replaced("uom=\"KM\"/><xls:BoundingBox>", "uom=\"LEAGUE\"/><xls:BoundingBox>")},
+        // Feet: a maneuver of 1e308 km would be beyond the largest number.
+        {"a maneuver length beyond the largest number in the route's unit",
+         XlsAnswer(Edited(Edited(route, "value=\"0.45\" uom=\"KM\"", "value=\"1476\" uom=\"FT\""),
+                          "value=\"0.395\" uom=\"KM\"", "value=\"1e308\" uom=\"KM\""))},
         {"nested deeper than any answer", XlsAnswer(deep)},
     };
     for (const auto& c : cases) {
@@ -408,6 +423,38 @@ TEST_F(RouteProviderTest, UnreadableAnswersGiveInvalidData)
         EXPECT_EQ(E_INVALID_DATA, m_listener.answers[0].r);
         EXPECT_EQ(nullptr, m_listener.answers[0].routes);
         EXPECT_FALSE(m_listener.answers[0].errorMsg.empty());
+    }
+}
+
+TEST_F(RouteProviderTest, LengthsInTheRoutesOwnUnitAreKeptAsWritten)
+{
+    const struct {
+        const char* what;
+        const char* total;   // replaces the total's value="0.45" uom="KM"
+        const char* second;  // replaces the second maneuver's value="0.395" uom="KM"
+        double totalLength;
+        double secondLength;
+    } cases[] = {
+        // Converted to metres and back, each would come out a step of the
+        // last digit away.
+        {"miles", "value=\"0.45\" uom=\"MI\"", "value=\"1.7\" uom=\"MI\"", 0.45, 1.7},
+        // Times 1,609.344 it would pass the largest number.
+        {"the largest lengths", "value=\"1e308\" uom=\"MI\"", "value=\"1.5e308\" uom=\"MI\"", 1e308, 1.5e308},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string route =
+            Edited(Edited(TWO_TURNS, "value=\"0.45\" uom=\"KM\"", c.total), "value=\"0.395\" uom=\"KM\"", c.second);
+        m_listener.answers.clear();
+        Serve(200, XlsAnswer(route));
+        Ask();
+        ASSERT_TRUE(RunUntilAnswered());
+        const Route& read = OnlyRoute(m_listener.answers[0]);
+        EXPECT_EQ(String("mi"), read.GetLengthUnit());
+        EXPECT_EQ(c.totalLength, read.GetLength());
+        ASSERT_NE(nullptr, read.GetSegments());
+        ASSERT_EQ(3, read.GetSegments()->GetCount());
+        EXPECT_EQ(c.secondLength, static_cast<const RouteSegment*>(read.GetSegments()->GetAt(1))->GetLength());
     }
 }
 

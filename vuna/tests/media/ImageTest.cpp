@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vuna/app/AppInfo.h"
@@ -137,6 +138,38 @@ void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<byte>(value >> (8 * i));
+}
+
+void PutLe16(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    bytes[at] = static_cast<byte>(value);
+    bytes[at + 1] = static_cast<byte>(value >> 8);
+}
+
+// An 8-bit BMP (bottom-up, rows padded to four bytes) of the given palette
+// colours (0xRRGGBB) and palette indices, row by row from the top.
+Bytes PaletteBmp(int width, int height, const std::vector<std::uint32_t>& palette, const Bytes& indices)
+{
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+    const std::size_t pixelOffset = 14 + 40 + 4 * palette.size();
+    Bytes bmp(pixelOffset + rowBytes * height, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLe32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    PutLe32(bmp, 10, static_cast<std::uint32_t>(pixelOffset));
+    PutLe32(bmp, 14, 40);
+    PutLe32(bmp, 18, static_cast<std::uint32_t>(width));
+    PutLe32(bmp, 22, static_cast<std::uint32_t>(height));
+    PutLe16(bmp, 26, 1);
+    PutLe16(bmp, 28, 8);
+    PutLe32(bmp, 46, static_cast<std::uint32_t>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        PutLe32(bmp, 54 + 4 * i, palette[i]);  // blue, green, red, 0
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bmp[pixelOffset + (height - 1 - y) * rowBytes + x] = indices[y * width + x];
+    }
+    return bmp;
 }
 
 // A PNG whose header declares another size; the header checksum is made to
@@ -476,6 +509,103 @@ TEST_F(ImageTest, TopDownBmpComesOutUpright)
         }
     }
     ExpectPixels(flipped, *bitmap, 0);
+}
+
+TEST_F(ImageTest, BmpPaletteIndicesMustLieWithinThePalette)
+{
+    const std::vector<std::uint32_t> threeColours = {0xFF0000, 0x00FF00, 0x0000FF};
+    const std::unique_ptr<Bitmap> within = DecodeBytes(PaletteBmp(3, 2, threeColours, {0, 1, 2, 2, 1, 0}));
+    ASSERT_NE(nullptr, within) << std::hex << GetLastResult();
+    ExpectPixels({3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}}, *within, 0);
+
+    // Colours for indices past the palette would come from memory the file
+    // never filled.
+    const struct {
+        const char* what;
+        Bytes bmp;
+    } cases[] = {
+        {"index just past a short palette", PaletteBmp(3, 2, threeColours, {0, 1, 2, 3, 1, 0})},
+        {"last index, one colour", PaletteBmp(2, 1, {0xFFFFFF}, {0, 255})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, DecodeBytes(c.bmp)) << c.what;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.what;
+    }
+}
+
+TEST_F(ImageTest, BmpLayoutsTheDecoderWouldMisreadAreRefused)
+{
+    const Bytes good = PaletteBmp(3, 2, {0xFF0000, 0x00FF00, 0x0000FF}, {0, 1, 2, 2, 1, 0});
+    ASSERT_NE(nullptr, DecodeBytes(good));
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        bool twoBytes;
+    } cases[] = {
+        {"pixels said to start inside the headers", 10, 20, false},
+        {"compression field with its top bit set", 30, 0x8A000000u, false},
+        {"run-length compression", 30, 1, false},
+        {"two bits a pixel", 28, 2, true},
+    };
+    for (const auto& c : cases) {
+        Bytes bmp = good;
+        if (c.twoBytes) {
+            PutLe16(bmp, c.at, c.value);
+        } else {
+            PutLe32(bmp, c.at, c.value);
+        }
+        EXPECT_EQ(nullptr, DecodeBytes(bmp)) << c.what;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.what;
+    }
+}
+
+// The position just after the first marker of that kind (its length field).
+std::size_t AfterMarker(const Bytes& jpeg, byte marker)
+{
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
+            return i + 2;
+    }
+    ADD_FAILURE() << "no marker " << std::hex << int(marker) << " in the JPEG fixture";
+    return 0;
+}
+
+// stb_image would build such tables past their end, or decode with tables
+// or components it never filled and show what memory held.
+TEST_F(ImageTest, JpegTablesMustFitAndBeDefinedBeforeUse)
+{
+    const Bytes jpeg = MakeBytes(BlockPattern(), "a.jpg");
+    ASSERT_NE(nullptr, DecodeBytes(jpeg)) << "the fixture decodes";
+    const std::size_t huffman = AfterMarker(jpeg, 0xC4) + 2;  // the first table's class and slot
+    const std::size_t frame = AfterMarker(jpeg, 0xC0) + 2;    // precision, height, width, components
+    const std::size_t scan = AfterMarker(jpeg, 0xDA) + 2;     // components, then (id, tables) each
+    ASSERT_EQ(3, jpeg[frame + 5]) << "a colour fixture";
+    ASSERT_EQ(3, jpeg[scan]) << "one scan of all components";
+
+    std::vector<std::pair<const char*, Bytes>> cases;
+    Bytes tooManyCodes = jpeg;
+    tooManyCodes[huffman + 15] = 150;  // 150 codes of 15 bits and 150 of 16: 300 for a table of 256
+    tooManyCodes[huffman + 16] = 150;
+    cases.emplace_back("a Huffman table of 300 codes", tooManyCodes);
+    Bytes undefinedHuffman = jpeg;
+    undefinedHuffman[scan + 2] = 0x23;  // first component: DC table 2, AC table 3, neither defined
+    cases.emplace_back("a scan with Huffman tables never defined", undefinedHuffman);
+    Bytes undefinedQuantisation = jpeg;
+    undefinedQuantisation[frame + 8] = 3;  // first component: quantisation table 3, not defined
+    cases.emplace_back("a component with a quantisation table never defined", undefinedQuantisation);
+    // The scan keeps only its first component: the other two are never filled.
+    Bytes partialScan = jpeg;
+    partialScan[scan - 1] = 8;  // segment length 6 + 2 a component
+    partialScan[scan] = 1;
+    partialScan.erase(partialScan.begin() + static_cast<std::ptrdiff_t>(scan + 3),
+                      partialScan.begin() + static_cast<std::ptrdiff_t>(scan + 7));
+    cases.emplace_back("components no scan fills", partialScan);
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, DecodeBytes(c.second)) << c.first;
+        EXPECT_EQ(E_INVALID_DATA, GetLastResult()) << c.first;
+    }
 }
 
 TEST_F(ImageTest, FileAboveTheSizeLimitIsRefusedUnread)

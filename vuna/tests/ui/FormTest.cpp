@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/UiTestSupport.h"
+#include "vuna/base/Log.h"
 #include "vuna/ui/controls/Panel.h"
 #include "vuna/ui/controls/ScrollPanel.h"
 #include "vuna/web/controls/Web.h"
@@ -224,6 +225,43 @@ TEST_F(FormResourceTest, MalformedResourcesAreInvalidDataAndLeaveTheFormUntouche
         m_resources.Write("480x800", "IDF_GOOD", R"(<form title="good"><label width="1" height="1"/></form>)");
         EXPECT_EQ(E_SUCCESS, form.Construct("IDF_GOOD"));
         EXPECT_EQ(1, form.GetControlCount());
+    }
+}
+
+TEST_F(FormResourceTest, NestingBeyondAnyFormIsRefusedBeforeTheParserRecursesIntoIt)
+{
+    const auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string text = "<form>";
+        for (int i = 0; i < depth; ++i) {
+            text += open;
+        }
+        for (int i = 0; i < depth; ++i) {
+            text += close;
+        }
+        return text + "</form>";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        // Just under the size limit, every element open at once: parsed as they
+        // stand, both would exhaust the stack.
+        {"145,000 nested elements", nested("<a>", "</a>", 145000), "nests deeper than 200 elements"},
+        {"340,000 elements never closed", nested("<a>", "", 340000), "is not well-formed XML"},
+        {"one level past the parser's limit", nested("<a>", "</a>", 200), "nests deeper than 200 elements"},
+        {"within the parser's limit, past the panels' limit",
+         nested("<panel width=\"1\" height=\"1\">", "</panel>", 17), "panels nest deeper than 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_resources.Write("480x800", "IDF_DEEP", c.text);
+        Osp::Base::LogCapture capture;
+        Form form;
+        EXPECT_EQ(E_INVALID_DATA, form.Construct("IDF_DEEP"));
+        EXPECT_EQ(0, form.GetControlCount());
+        EXPECT_FALSE(form.IsConstructed());
+        EXPECT_TRUE(capture.Contains(c.logged));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "vuna/ui/controls/Panel.h"
 #include "vuna/ui/controls/ScrollPanel.h"
 #include "vuna/web/controls/Web.h"
+#include "xmlguard/XMLNestingDepth.h"
 
 namespace Osp { namespace Ui { namespace Controls {
 
@@ -412,6 +413,18 @@ result FormResource::Load(const String& resourceId, ScreenProfile profile, FormR
         if (IsFailed(read)) {
             AppLogException("UI resource %s cannot be read.", path.c_str());
             return read;
+        }
+        // The parser recurses once for every open element: a file nested far
+        // deeper than any form would exhaust the stack before MAX_DEPTH is seen.
+        const std::size_t nesting = xmlguard::NestingDepth(std::string(text.data()));
+        if (nesting == xmlguard::UNREADABLE_DEPTH) {
+            AppLogException("UI resource %s is not well-formed XML.", path.c_str());
+            return E_INVALID_DATA;
+        }
+        if (nesting > xmlguard::MAX_NESTING_DEPTH) {
+            AppLogException("UI resource %s nests deeper than %zu elements.", path.c_str(),
+                            xmlguard::MAX_NESTING_DEPTH);
+            return E_INVALID_DATA;
         }
         rapidxml::xml_document<char> document;
         try {
