@@ -38,6 +38,10 @@ const std::int64_t MIN_PERIOD_MS = 15000;
 const std::int64_t MAX_PERSISTENCE_PERIOD_MS = 120000;
 // How long the network may take, in real time, to finish what is on the wire.
 const auto SETTLE_LIMIT = std::chrono::seconds(10);
+// How far the median live heap of a stretch of the run may lie above an
+// earlier one's: the ads on display and the exchanges under way differ from
+// step to step by some tens of KiB.
+const std::size_t SERVICE_HEAP_ALLOWANCE = 512 * 1024;
 // What the run's own bookkeeping and the allocator's rounding may add.
 const std::size_t RELEASED_HEAP_ALLOWANCE = 256 * 1024;
 const double LATITUDE = 39.9526;
@@ -177,8 +181,7 @@ bool SoakRun::Run()
     m_figures.residentPeak = PeakResidentBytes();
     // A leak or a list that grows with every answer shows as live heap that
     // the last tenth of the run holds beyond what the second tenth held.
-    const std::size_t allowance = std::max<std::size_t>(1024 * 1024, m_figures.heapEarly / 10);
-    if (m_figures.heapFinal > m_figures.heapEarly + allowance) {
+    if (m_figures.heapFinal > m_figures.heapEarly + SERVICE_HEAP_ALLOWANCE) {
         Fail("the live heap grew from " + KiB(m_figures.heapEarly) + " to " + KiB(m_figures.heapFinal));
     }
     if (m_figures.heapReleasedLast > m_figures.heapReleasedFirst + RELEASED_HEAP_ALLOWANCE) {
