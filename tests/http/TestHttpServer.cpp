@@ -186,6 +186,10 @@ void Accept(const std::shared_ptr<TestHttpServer::Core>& core)
         if (error || core->stopped) {
             return;
         }
+        // A long run (the soak) accepts many thousands of connections.
+        core->exchanges.erase(std::remove_if(core->exchanges.begin(), core->exchanges.end(),
+                                             [](const std::weak_ptr<State>& weak) { return weak.expired(); }),
+                              core->exchanges.end());
         core->exchanges.push_back(state);
         ReadRequest(state);
         Accept(core);
@@ -223,6 +227,11 @@ void TestHttpServer::SetHandler(Handler handler)
 const std::vector<ReceivedRequest>& TestHttpServer::GetRequests() const
 {
     return m_core->requests;
+}
+
+void TestHttpServer::ForgetRequests()
+{
+    m_core->requests.clear();
 }
 
 void TestHttpServer::Stop()

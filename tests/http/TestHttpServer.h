@@ -36,6 +36,8 @@ public:
     std::string GetAddress() const;
     void SetHandler(Handler handler);
     const std::vector<ReceivedRequest>& GetRequests() const;
+    // Drops the requests kept so far, so that a long run stays flat in memory.
+    void ForgetRequests();
     void Stop();
 
     struct Core;
