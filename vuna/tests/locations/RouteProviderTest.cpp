@@ -79,13 +79,18 @@ public:
             after();
         }
     }
-    ~RecordingRouteListener() override
+    ~RecordingRouteListener() override { Clear(); }
+
+    // Forgets the answers, deleting the routes they hold (a list deletes
+    // only itself, not its routes).
+    void Clear()
     {
         for (Received& answer : answers) {
             if (answer.routes) {
                 answer.routes->RemoveAll(true);
             }
         }
+        answers.clear();
     }
 
     std::vector<Received> answers;
@@ -359,7 +364,7 @@ TEST_F(RouteProviderTest, AHostThatFailsGivesAnErrorResult)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_listener.answers.clear();
+        m_listener.Clear();
         Serve(c.status, c.body);
         const RequestId id = Ask();
         ASSERT_TRUE(RunUntilAnswered());
@@ -371,7 +376,7 @@ TEST_F(RouteProviderTest, AHostThatFailsGivesAnErrorResult)
     }
 
     // Nobody listening at the address.
-    m_listener.answers.clear();
+    m_listener.Clear();
     const int port = FreePort();
     std::unique_ptr<IRouteServiceProvider> nowhere(
         dynamic_cast<IRouteServiceProvider*>(ProviderManager::ConnectToServiceProviderN(
@@ -416,7 +421,7 @@ TEST_F(RouteProviderTest, UnreadableAnswersGiveInvalidData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_listener.answers.clear();
+        m_listener.Clear();
         Serve(200, c.body);
         Ask();
         ASSERT_TRUE(RunUntilAnswered());
@@ -445,7 +450,7 @@ TEST_F(RouteProviderTest, LengthsInTheRoutesOwnUnitAreKeptAsWritten)
         SCOPED_TRACE(c.what);
         const std::string route =
             Edited(Edited(TWO_TURNS, "value=\"0.45\" uom=\"KM\"", c.total), "value=\"0.395\" uom=\"KM\"", c.second);
-        m_listener.answers.clear();
+        m_listener.Clear();
         Serve(200, XlsAnswer(route));
         Ask();
         ASSERT_TRUE(RunUntilAnswered());
@@ -477,7 +482,7 @@ TEST_F(RouteProviderTest, SilentAndSlowHostsTimeOutOnThePlatformClock)
     } cases[] = {{"silent", 0}, {"stops half way", answer.size() / 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_listener.answers.clear();
+        m_listener.Clear();
         const std::size_t before = m_server->GetRequests().size();
         const std::string part = answer.substr(0, c.sent);
         m_server->SetHandler([part](ServerConnection& connection, const ReceivedRequest&) {
