@@ -2,9 +2,7 @@
 // current ad (what the service does when an answer or a banner picture
 // arrives) followed by the platform painting the banner's three controls,
 // and the render of the whole 480x800 screen showing that ad.
-//
-// The route map's paint (a 2,000-point route) and the maneuver list's (200
-// segments) belong here too; they are added together with the map forms.
+// (The map screens' paints: MapPaintBench.cpp.)
 //
 // Argument: the ad (0 text, 1 image, 2 rich).
 #include <memory>

@@ -31,10 +31,19 @@
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/graphics/Geometry.h"
 #include "vuna/locations/Coordinates.h"
+#include "vuna/locations/RectangleGeographicArea.h"
+#include "vuna/locations/services/IGeocodingServiceListener.h"
+#include "vuna/locations/services/IMapServiceListener.h"
+#include "vuna/locations/services/IRouteServiceListener.h"
 #include "vuna/media/IImageDecodeUrlEventListener.h"
 #include "vuna/ui/IActionEventListener.h"
 #include "vuna/ui/IOrientationEventListener.h"
 #include "vuna/ui/ITouchEventListener.h"
+#include "vuna/uix/ISensorEventListener.h"
+
+namespace Osp { namespace Graphics {
+class Canvas;
+}}  // namespace Osp::Graphics
 
 namespace Osp { namespace Media {
 class Image;
@@ -49,6 +58,8 @@ class Label;
 
 namespace Osp { namespace Locations { namespace Services {
 class IMaps;
+class IMapServiceProvider;
+class IRouteServiceProvider;
 class Route;
 }}}  // namespace Osp::Locations::Services
 
@@ -70,7 +81,11 @@ class QEXService : public virtual Osp::Base::Runtime::ITimerEventListener,
                    public virtual Osp::Media::IImageDecodeUrlEventListener,
                    public virtual Osp::Ui::IOrientationEventListener,
                    public virtual Osp::Ui::ITouchEventListener,
-                   public virtual Osp::Ui::IActionEventListener {
+                   public virtual Osp::Ui::IActionEventListener,
+                   public virtual Osp::Locations::Services::IMapServiceListener,
+                   public virtual Osp::Locations::Services::IRouteServiceListener,
+                   public virtual Osp::Locations::Services::IGeocodingServiceListener,
+                   public virtual Osp::Uix::ISensorEventListener {
 public:
     enum {
         LANDINGPAGE_MODE = 0,
@@ -192,7 +207,52 @@ public:
     void SwitchView(int mode);
     // Hands the store's number to the device's phone.
     void MakeVoiceCall();
+
+    // ---- Maps, routes and the device's position: QEXServiceMap.cpp ----------
+
+    // Paints the map view of mode (ROUTE_MODE or LOCATE_MODE) into the canvas.
+    void DrawMap(int mode, Osp::Graphics::Canvas* pCanvas);
+    // Draws the user's pin and the store's pin over the map of mode, each
+    // where its position shows and only when some of it is inside the map
+    // form's client area. The route map's pins stand at the route's ends and
+    // need a calculated route.
+    void ShowPinPoint(int mode, Osp::Graphics::Canvas* pCanvas);
+    // Fits the store map so that the store and the user both show: from zoom
+    // level 16 down, never below 4; returns the level it settled on (16 and
+    // no change for another mode or without pin pictures).
+    int ShowStoreFrontLocation(int mode, Osp::Graphics::Canvas* pCanvas);
+    // Drops the calculated route.
     void ClearCurrentRouteData();
+
+    void OnMapRequestAborted(const Osp::Locations::Services::IMaps& map) override;
+    void OnMapRequestErrorOccurred(const Osp::Locations::Services::IMaps& map, result r,
+                                   const Osp::Base::String& errorCode, const Osp::Base::String& errorMsg) override;
+    // Redraws the map form showing that view, when it is on screen.
+    void OnMapContentUpdated(const Osp::Locations::Services::IMaps& map) override;
+    // The answer to the outstanding route request (others are dropped): the
+    // route map form hears of it, and a route found becomes the calculated
+    // route with the route map fitted to it.
+    void OnRouteReceivedN(Osp::Locations::Services::RequestId requestId,
+                          const Osp::Locations::Services::IRouteServiceProvider& provider,
+                          Osp::Base::Collection::IList* pRoutes, result r, const Osp::Base::String& errorCode,
+                          const Osp::Base::String& errorMsg) override;
+    void OnGeocodingRequestResultReceivedN(Osp::Locations::Services::RequestId requestId,
+                                           const Osp::Locations::Services::IGeocodingServiceProvider& provider,
+                                           Osp::Base::Collection::IList* pLandmarks, result r,
+                                           const Osp::Base::String& errorCode,
+                                           const Osp::Base::String& errorMsg) override;
+    void OnReverseGeocodingRequestResultReceivedN(Osp::Locations::Services::RequestId requestId,
+                                                  const Osp::Locations::Services::IGeocodingServiceProvider& provider,
+                                                  Osp::Base::Collection::IList* pLandmarks, result r,
+                                                  const Osp::Base::String& errorCode,
+                                                  const Osp::Base::String& errorMsg) override;
+    // A GPS reading becomes the device's current position. The service does
+    // not subscribe to the GPS itself; a host that does may forward readings.
+    void OnDataReceived(Osp::Uix::SensorType sensorType, Osp::Uix::SensorData& sensorData, result r) override;
+
+    // A position text of the ad (whole millionths of a degree, optionally
+    // signed) in degrees; 0 for an empty or unreadable text.
+    static float StringToFloat(const Osp::Base::String& text);
 
     // ---- Read and written by the handlers and forms --------------------------
 
@@ -212,7 +272,6 @@ private:
     // ---- Singleton, setup and teardown: QEXService.cpp ----------------------
 
     void SetResolutionConfiguration();
-    bool InitializeMap();
     // Releases what the service owns, in the order teardown needs.
     void ClearQEXService();
 
@@ -281,6 +340,28 @@ private:
     void MakeFormCurrent(Osp::Ui::Controls::Form& form);
     void RedrawFrame();
 
+    // ---- Maps, routes and the device's position: QEXServiceMap.cpp ----------
+
+    // Connects the map provider and makes both map views; false (logged)
+    // leaves the service without map views.
+    bool InitializeMap();
+    void UpdateMap(int mode, const Osp::Locations::RectangleGeographicArea& boundingBox);
+    result CalculateRoute(Osp::Base::Collection::IList* pWaypoints, const Osp::Base::String& countrycode);
+    // m_pWaypoints: the user's position, then the store's.
+    void GetWayPointData();
+    static bool isWithin(const Osp::Graphics::Point& p, int rectWidth, int rectHeight);
+    // "ClientName=...;ClientPassword=...;HostUrl=.../openls" of the account.
+    Osp::Base::String GetSylmornExtraInfo() const;
+    const Osp::Locations::Coordinates& GetUserLocation() const;
+    Osp::Locations::Coordinates GetStoreLocation() const;
+    // The ad's icon, else the built-in store pin; null without either.
+    const Osp::Graphics::Bitmap* GetStorePin() const;
+    // Draws pin at the screen point of position shifted by hotSpot, when the
+    // point is known and some of the pin is inside the area.
+    static void DrawPin(Osp::Graphics::Canvas& canvas, const Osp::Locations::Services::IMaps& map,
+                        const Osp::Locations::Coordinates& position, const Osp::Graphics::Bitmap* pPin,
+                        const Osp::Graphics::Point& hotSpot, const Osp::Graphics::Rectangle& area);
+
     // ---- Fields ----------------------------------------------------------------
 
     static bool instanceFlag;
@@ -298,6 +379,13 @@ private:
     boost::scoped_ptr<Osp::Locations::Services::Route> m_pRoute;
     boost::scoped_ptr<Osp::Locations::Services::IMaps> m_pIMapsLocate;
     boost::scoped_ptr<Osp::Locations::Services::IMaps> m_pIMapsRoute;
+    boost::scoped_ptr<Osp::Locations::Services::IMapServiceProvider> m_pMapServiceProvider;
+    // Deleting it cancels a route request still out.
+    boost::scoped_ptr<Osp::Locations::Services::IRouteServiceProvider> m_pRouteServiceProvider;
+    Osp::Locations::Services::RequestId m_routeReqId = 0;  // the outstanding route request; 0 none yet
+    // The store's entry of m_pWaypoints (the user's entry is m_appLocation
+    // or m_currentLocation).
+    boost::scoped_ptr<Osp::Locations::Coordinates> m_pStoreWaypoint;
     // The library's screens: the frame's once added, observed here until
     // they are taken off it again (then null).
     PromoPageForm* m_pPromoPageForm = nullptr;

@@ -13,7 +13,9 @@
 #include "QEXUtil.h"
 #include "vuna/app/Application.h"
 #include "vuna/base/Log.h"
+#include "vuna/locations/services/IMapServiceProvider.h"
 #include "vuna/locations/services/IMaps.h"
+#include "vuna/locations/services/IRouteServiceProvider.h"
 #include "vuna/locations/services/Route.h"
 #include "vuna/media/Image.h"
 #include "vuna/ui/controls/Form.h"
@@ -224,17 +226,6 @@ result QEXService::Constructor(IAdLocationListener* pAdLocListener, Frame* pFram
     return bannerResult;
 }
 
-bool QEXService::InitializeMap()
-{
-    if (m_pAppForm == nullptr) {
-        return false;
-    }
-    // This platform build has no map and route provider yet, so the map
-    // screens stay unavailable and the rest of the service works without them.
-    AppLog("Initializing Map failed.");
-    return false;
-}
-
 void QEXService::ClearQEXService()
 {
     m_pTimer.reset();
@@ -244,14 +235,18 @@ void QEXService::ClearQEXService()
     m_pEUCheckinRes.reset();
     m_EUCheckinReq.reset();
     m_EUActionReq.reset();
+    // The route provider first: deleting it cancels a route request still out.
+    m_pRouteServiceProvider.reset();
     m_pRoute.reset();
     m_pIMapsLocate.reset();
     m_pIMapsRoute.reset();
+    m_pMapServiceProvider.reset();
     if (m_pWaypoints) {
         // The entries are the service's own positions, not the list's.
         m_pWaypoints->RemoveAll(false);
         m_pWaypoints.reset();
     }
+    m_pStoreWaypoint.reset();
     boost::scoped_ptr<Bitmap>* bitmaps[] = {&m_pCurrentLocationBmp,         &m_pStoreFrontBmp,
                                             &m_pBrowerButtonNormalBmp,      &m_pBrowerButtonPressedBmp,
                                             &m_pLandingPageButtonNormalBmp, &m_pLandingPageButtonPressedBmp,

@@ -6,12 +6,15 @@
 #include "QEXResponse.h"
 #include "QEXService.h"
 #include "UI/PromoPageForm.h"
+#include "UI/RouteMapForm.h"
+#include "UI/StoreMapForm.h"
 #include "UI/TurnListForm.h"
 #include "UI/VoucherForm.h"
 #include "vuna/app/AppControl.h"
 #include "vuna/base/ArrayList.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
+#include "vuna/locations/services/Route.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 
@@ -77,13 +80,38 @@ void QEXService::SwitchView(int mode)
         }
         break;
     case ROUTE_MODE:
+        if (m_pRouteMapForm != nullptr && m_pIMapsRoute) {
+            if (m_pRoute) {
+                if (const Osp::Locations::RectangleGeographicArea* pArea = m_pRoute->GetGeographicArea()) {
+                    UpdateMap(ROUTE_MODE, *pArea);
+                }
+            } else {
+                GetWayPointData();
+                if (m_pWaypoints && m_pWaypoints->GetCount() > 1) {
+                    String countryCode;
+                    Utility::StringUtil::Utf8ToString(m_countryCode, countryCode);
+                    CalculateRoute(m_pWaypoints.get(), countryCode);
+                }
+            }
+            MakeFormCurrent(*m_pRouteMapForm);
+            m_pRouteMapForm->RefreshButton();
+            if (!m_pRoute) {
+                m_pRouteMapForm->RouteCalculatingPopup();
+            }
+            RedrawFrame();
+        }
+        break;
     case LOCATE_MODE:
-        // Both screens show one of the service's map views, and the service
-        // has none without map services (InitializeMap): nothing to show.
+        if (m_pStoreMapForm != nullptr && m_pIMapsLocate) {
+            MakeFormCurrent(*m_pStoreMapForm);
+            m_pStoreMapForm->RefreshButton();
+            RedrawFrame();
+        }
         break;
     case MANEUVER_MODE:
         if (m_pTurnListForm != nullptr) {
             MakeFormCurrent(*m_pTurnListForm);
+            m_pTurnListForm->DrawInstructionInfo();
             RedrawFrame();
         }
         break;
@@ -135,11 +163,6 @@ void QEXService::MakeVoiceCall()
         }
     }
     StartAppControl(APPCONTROL_CALL, {number, String(L"type:voice")});
-}
-
-void QEXService::ClearCurrentRouteData()
-{
-    // No route is ever calculated in this build (no route provider).
 }
 
 }  // namespace Tavro

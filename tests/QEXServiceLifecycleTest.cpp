@@ -9,6 +9,7 @@
 #include "ServiceTestFixture.h"
 #include "vuna/device/Apps.h"
 #include "vuna/device/Screen.h"
+#include "vuna/locations/services/IMaps.h"
 
 namespace {
 
@@ -160,8 +161,16 @@ TEST_F(QEXServiceLifecycleTest, SetupSendsConfigurationRequestAndBuildsBanner)
     EXPECT_EQ(BannerButton(m_app.pMainForm), m_app.pMainForm->GetControl(2));
     EXPECT_EQ(QEXService::AD_BANNER_BROWSER_BUTTON, BannerButton(m_app.pMainForm)->GetActionId());
 
-    // No map provider exists on this platform: setup goes on without maps.
-    EXPECT_TRUE(m_log.Has(LogLevel::Info, "Initializing Map failed."));
+    // The map services: both views of the host form's client area, the
+    // route map at zoom 12 on the user.
+    EXPECT_FALSE(m_log.Has(LogLevel::Info, "Initializing Map failed."));
+    ASSERT_NE(nullptr, Service()->GetIMapsLocate());
+    ASSERT_NE(nullptr, Service()->GetIMapsRoute());
+    EXPECT_EQ(m_app.pMainForm->GetClientAreaBounds().width, Service()->GetIMapsRoute()->GetViewSize().width);
+    EXPECT_EQ(m_app.pMainForm->GetClientAreaBounds().height, Service()->GetIMapsLocate()->GetViewSize().height);
+    EXPECT_FLOAT_EQ(12.0f, Service()->GetIMapsRoute()->GetZoomLevel());
+    EXPECT_NEAR(m_setup.latitude, Service()->GetIMapsRoute()->GetCenter().GetLatitude(), 1e-6);
+    EXPECT_NEAR(m_setup.longitude, Service()->GetIMapsRoute()->GetCenter().GetLongitude(), 1e-6);
 }
 
 // Missing pictures leave their places empty and setup succeeds.
@@ -401,7 +410,8 @@ TEST_P(QEXServiceProfileTest, ProfileSizesBannerAndPicksPictures)
 
     // Until an ad arrives the banner shows the failure picture of the
     // orientation the device turns to.
-    VunaDevice::Screen::Turn(*Frame(), c.orientation == ORIENTATION_PORTRAIT ? ORIENTATION_LANDSCAPE : ORIENTATION_PORTRAIT);
+    VunaDevice::Screen::Turn(*Frame(),
+                             c.orientation == ORIENTATION_PORTRAIT ? ORIENTATION_LANDSCAPE : ORIENTATION_PORTRAIT);
     VunaDevice::Screen::Turn(*Frame(), ORIENTATION_LANDSCAPE);
     EXPECT_EQ(c.landscapeFailure, Identify(Panel(m_app.pMainForm)->GetBackgroundBitmap()));
     VunaDevice::Screen::Turn(*Frame(), ORIENTATION_PORTRAIT);

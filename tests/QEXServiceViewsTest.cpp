@@ -114,9 +114,7 @@ TEST_F(QEXServiceViewsTest, SwitchViewToMissingScreensChangesNothing)
     EXPECT_TRUE(Service()->RemoveUIForm());
 }
 
-// With the screens on the frame each mode shows its own. The map screens
-// need the service's map views, which it has not got: those modes change
-// nothing, silently.
+// With the screens on the frame each mode shows its own.
 TEST_F(QEXServiceViewsTest, SwitchViewShowsEachScreen)
 {
     ShowRichAd();
@@ -126,8 +124,8 @@ TEST_F(QEXServiceViewsTest, SwitchViewShowsEachScreen)
         const char* current;
     };
     const Case cases[] = {
-        {QEXService::COUPON_MODE, "IDF_VOUCHER_FORM"},         {QEXService::ROUTE_MODE, "IDF_VOUCHER_FORM"},
-        {QEXService::LOCATE_MODE, "IDF_VOUCHER_FORM"},         {QEXService::MANEUVER_MODE, "IDF_ROUTE_TURN_LIST_FORM"},
+        {QEXService::COUPON_MODE, "IDF_VOUCHER_FORM"},         {QEXService::ROUTE_MODE, "IDF_ROUTE_MAP_FORM"},
+        {QEXService::LOCATE_MODE, "IDF_STORE_MAP_FORM"},       {QEXService::MANEUVER_MODE, "IDF_ROUTE_TURN_LIST_FORM"},
         {QEXService::LANDINGPAGE_MODE, "IDF_PROMO_PAGE_FORM"}, {QEXService::APPLICATION_MODE, "Main"},
     };
     for (const Case& c : cases) {

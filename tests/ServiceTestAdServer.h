@@ -139,6 +139,21 @@ public:
         m_pictures[path] = ScriptedAnswer::Body(pngBytes);
     }
     void HoldPicture(const std::string& path) { m_pictures[path] = ScriptedAnswer::Hold(); }
+    // Route requests to "/openls" take these answers in order, then are
+    // held; map picture requests there get 404 (the map shows its plain
+    // ground).
+    void QueueRouteAnswer(const ScriptedAnswer& answer) { m_routeAnswers.push_back(answer); }
+    // Bodies of the route requests received so far.
+    std::vector<std::string> RouteRequests() const
+    {
+        std::vector<std::string> bodies;
+        for (const ReceivedRequest& request : m_server.GetRequests()) {
+            if (request.target == "/openls" && request.body.find("DetermineRouteRequest") != std::string::npos) {
+                bodies.push_back(request.body);
+            }
+        }
+        return bodies;
+    }
 
     // Targets of the requests received so far whose "a" parameter is kind.
     std::vector<std::string> Received(const std::string& kind) const
@@ -175,6 +190,13 @@ private:
                 answer = m_checkinAnswers.front();
                 m_checkinAnswers.pop_front();
             }
+        } else if (target == "/openls" &&
+                   exchange->GetRequest().body.find("DetermineRouteRequest") != std::string::npos) {
+            answer = ScriptedAnswer::Hold();
+            if (!m_routeAnswers.empty()) {
+                answer = m_routeAnswers.front();
+                m_routeAnswers.pop_front();
+            }
         } else if (target.find("a=enduseractions&") != std::string::npos) {
             answer = ScriptedAnswer::Body("<enduseractions><enduserid><![CDATA[eu-1]]></enduserid></enduseractions>");
         } else {
@@ -196,6 +218,7 @@ private:
     TestHttpServer m_server;
     ScriptedAnswer m_configAnswer = ScriptedAnswer::Body(ConfigAnswer("30"));
     std::deque<ScriptedAnswer> m_checkinAnswers;
+    std::deque<ScriptedAnswer> m_routeAnswers;
     std::map<std::string, ScriptedAnswer> m_pictures;
     std::vector<std::shared_ptr<ServerConnection>> m_held;
 };

@@ -32,9 +32,13 @@ void SampleWalk::OnAdLocationRequested(double& latitude, double& longitude, Osp:
     const WalkStep& step = WALK[m_step % std::size(WALK)];
     ++m_step;
     std::string answeredKeyword;
-    if (step.hasFix) {
-        latitude = m_startLatitude + step.northDegrees;
-        longitude = m_startLongitude + step.eastDegrees;
+    double gpsLatitude = 0.0;
+    double gpsLongitude = 0.0;
+    // A position the GPS source has wins over the walk.
+    const bool hasGps = m_gps && m_gps(gpsLatitude, gpsLongitude);
+    if (hasGps || step.hasFix) {
+        latitude = hasGps ? gpsLatitude : m_startLatitude + step.northDegrees;
+        longitude = hasGps ? gpsLongitude : m_startLongitude + step.eastDegrees;
         answeredKeyword = m_keyword;
         if (IsFailed(Osp::Base::Utility::StringUtil::Utf8ToString(m_keyword, keyword))) {
             keyword.Clear();

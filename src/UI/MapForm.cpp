@@ -64,22 +64,62 @@ void MapForm::OnOrientationChanged(const Control&, OrientationStatus)
     RequestRedraw(true);
 }
 
-// Panning and zooming the map by touch are not built yet.
+result MapForm::OnDraw()
+{
+    Repaint(m_pCanvas.get());
+    return E_SUCCESS;
+}
+
 void MapForm::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&)
 {
     m_lastTouchMovedPosition = currentPosition;
 }
 
-void MapForm::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
+void MapForm::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&)
+{
+    Osp::Locations::Services::IMaps* pMap = GetMap();
+    if (pMap == nullptr) {
+        return;
+    }
+    // The distance since the previous event, so that the map follows the finger.
+    const Point moved(currentPosition.x - m_lastTouchMovedPosition.x, currentPosition.y - m_lastTouchMovedPosition.y);
+    pMap->Pan(moved, false);
+    m_lastTouchMovedPosition = currentPosition;
+    RequestRedraw(true);
+}
+
+void MapForm::StepZoom(int step)
+{
+    Osp::Locations::Services::IMaps* pMap = GetMap();
+    const int zoom = m_ZoomValue + step;
+    if (pMap == nullptr || zoom > QEXService::MAX_ZOOM_LEVEL || zoom < QEXService::MIN_ZOOM_LEVEL) {
+        return;
+    }
+    m_ZoomValue = zoom;
+    pMap->SetZoomLevel(static_cast<float>(m_ZoomValue));
+    RequestRedraw(true);
+}
+
+void MapForm::OnTouchDoublePressed(const Control&, const Point&, const TouchEventInfo&)
+{
+    StepZoom(+1);
+}
+
+void MapForm::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&)
+{
+    StepZoom(+1);
+}
+
+void MapForm::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&)
+{
+    StepZoom(-1);
+}
+
+void MapForm::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&)
+{
+    StepZoom(-1);
+}
 
 void MapForm::OnTouchReleased(const Control&, const Point&, const TouchEventInfo&) {}
-
-void MapForm::OnTouchMoved(const Control&, const Point&, const TouchEventInfo&) {}
-
-void MapForm::OnTouchDoublePressed(const Control&, const Point&, const TouchEventInfo&) {}
-
-void MapForm::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) {}
-
-void MapForm::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
 
 }  // namespace Tavro

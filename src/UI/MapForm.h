@@ -3,10 +3,10 @@
 // one of the service's map views, painted into a canvas the form holds,
 // which follows the device's turns; softkey 1 is the back key.
 //
-// Built here: construction, initialisation (listeners, back key, client
-// area, canvas) and the turns. Not built yet: painting (the subclasses'
-// OnDraw) and panning and zooming by touch; the service has no map views to
-// work on yet (see QEXService::GetIMapsLocate and GetIMapsRoute).
+// A drag pans the map with the finger; a double press (or a touch focus
+// leaving) zooms in one level, a long press (or a touch focus coming in)
+// zooms out one level, within the service's zoom bounds. Without the
+// service's map view the gestures do nothing.
 
 #include <memory>
 
@@ -39,6 +39,10 @@ public:
     result OnInitializing() override;
     // Releases the canvas.
     result OnTerminating() override;
+    // Paints the form's canvas (Repaint).
+    result OnDraw() override;
+    // What the form shows, painted into pCanvas.
+    virtual void Repaint(Osp::Graphics::Canvas* pCanvas) = 0;
 
     // With the form's map view: takes the new client area, sizes the map to
     // it and takes a new canvas. Without one nothing changes.
@@ -75,12 +79,16 @@ protected:
     virtual bool InitializeControl() { return true; }
     // The service's map view the form shows; null while there is none.
     virtual Osp::Locations::Services::IMaps* GetMap() const = 0;
+    Osp::Graphics::Canvas* GetCanvas() const { return m_pCanvas.get(); }
 
     QEXService* m_pQEXService = nullptr;  // the singleton; observed
 
 private:
     // A canvas on the client area, replacing the one held.
     bool TakeCanvas();
+    // Sets the map's zoom to m_ZoomValue + step when that stays within the
+    // service's bounds, and redraws; otherwise nothing changes.
+    void StepZoom(int step);
 
     const char* const m_className;
     const wchar_t* const m_resourceId;

@@ -16,6 +16,11 @@ public:
     ~StoreMapForm() override;
 
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
+    // The service paints the store map and both pins.
+    void Repaint(Osp::Graphics::Canvas* pCanvas) override;
+    // Called on every switch to the store map: the service fits the map
+    // around the store and the user, and its zoom level becomes the form's.
+    void RefreshButton();
 
 protected:
     Osp::Locations::Services::IMaps* GetMap() const override;

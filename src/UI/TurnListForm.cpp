@@ -2,8 +2,10 @@
 
 #include "QEXService.h"
 #include "UI/LibraryFormConstruction.h"
+#include "UI/ManeuverText.h"
 #include "vuna/base/Log.h"
 #include "vuna/graphics/Color.h"
+#include "vuna/locations/services/Route.h"
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/ScrollPanel.h"
 
@@ -29,6 +31,9 @@ struct TurnListLayout {
 
 const TurnListLayout LAYOUT_HIGH_RES = {140, 45, 30, 21};
 const TurnListLayout LAYOUT_LOW_RES = {70, 22, 17, 12};
+// The height of one line of the maneuver text.
+const int LINE_STEP_HIGH_RES = 20;
+const int LINE_STEP_LOW_RES = 10;
 
 void Style(Label& label, int textSize)
 {
@@ -95,6 +100,24 @@ result TurnListForm::OnTerminating()
 {
     RemoveSoftkeyActionListener(SOFTKEY_1, *this);
     return E_SUCCESS;
+}
+
+bool TurnListForm::DrawInstructionInfo()
+{
+    const Osp::Locations::Services::Route* pRoute = m_pQEXService->GetCalculatedRoute();
+    const Osp::Base::Collection::IList* pSegments = pRoute != nullptr ? pRoute->GetSegments() : nullptr;
+    if (pSegments == nullptr || pSegments->GetCount() == 0 || m_pManeuverLabel == nullptr) {
+        return false;
+    }
+    const int lineStep = m_pQEXService->m_bIsHighResolution ? LINE_STEP_HIGH_RES : LINE_STEP_LOW_RES;
+    ManeuverText maneuvers;
+    if (!BuildManeuverText(*pSegments, pRoute->GetLengthUnit(), INSTRUCT_STRING_CHAR_LINE, INSTRUCT_STRING_START_Y,
+                           lineStep, maneuvers)) {
+        return false;
+    }
+    m_pManeuverLabel->SetSize(m_pManeuverLabel->GetSize().width, maneuvers.height);
+    m_pManeuverLabel->SetText(maneuvers.text);
+    return true;
 }
 
 void TurnListForm::OnActionPerformed(const Control&, int actionId)

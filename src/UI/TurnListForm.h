@@ -8,10 +8,8 @@
 // "IDF_SCROLLPANEL" whose child 0 is a name label and child 1 the label that
 // takes the instructions.
 //
-// Built here: construction, initialisation (the back softkey, the labels'
-// style and the text layout's measures for the screen) and the back softkey.
-// Not built yet: filling the list from the calculated route; the service
-// calculates no route yet (see QEXService::GetCalculatedRoute).
+// DrawInstructionInfo fills the list from the service's calculated route
+// (see ManeuverText.h for the text and its height) on every switch to it.
 
 #include "vuna/ui/IActionEventListener.h"
 #include "vuna/ui/controls/Form.h"
@@ -38,6 +36,11 @@ public:
     result OnTerminating() override;
 
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
+
+    // Puts the calculated route's maneuvers into the list label, sized to
+    // their text. False, with the label as it was, without a route, without
+    // maneuvers, or with a list that holds something else.
+    bool DrawInstructionInfo();
 
     // The text layout's measures the last initialised form set for its
     // screen: the height the instruction text starts from, and the most

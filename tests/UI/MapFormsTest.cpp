@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryScreensFixture.h"
+#include "vuna/locations/services/IMaps.h"
 #include "vuna/ui/Window.h"
 #include "vuna/ui/controls/OptionMenu.h"
 
@@ -46,10 +47,31 @@ TEST_F(MapFormsTest, MapFormsTakeTheClientAreaAndTheirKeys)
     EXPECT_TRUE(route.HasOptionkey());
     EXPECT_EQ(102, route.GetOptionkeyActionId());
 
-    // Without the service's map views a turn changes nothing on either.
+    // A turn takes the new client area, and the maps follow it.
     VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_LANDSCAPE);
-    EXPECT_EQ("(0, 60, 480, 660)", Box(store.m_clientArea));
-    EXPECT_EQ("(0, 60, 480, 660)", Box(route.m_clientArea));
+    EXPECT_EQ(Box(store.GetClientAreaBounds()), Box(store.m_clientArea));
+    EXPECT_EQ("(0, 60, 800, 340)", Box(store.m_clientArea));
+    EXPECT_EQ("(0, 60, 800, 340)", Box(route.m_clientArea));
+    EXPECT_EQ(800, Service()->GetIMapsLocate()->GetViewSize().width);
+    EXPECT_EQ(340, Service()->GetIMapsRoute()->GetViewSize().height);
+}
+
+// Without map services (an account the map provider cannot use) the map
+// screens do not show, and a turn changes nothing on them.
+TEST_F(MapFormsTest, WithoutMapServicesTheMapScreensStayAway)
+{
+    m_setup.clientName = L"";
+    ShowRichAd();
+    OpenLandingPage();
+    EXPECT_EQ(nullptr, Service()->GetIMapsLocate());
+    EXPECT_EQ(nullptr, Service()->GetIMapsRoute());
+    EXPECT_TRUE(m_log.Contains("Initializing Map failed."));
+    TapLandingButton(MAP_BUTTON);
+    TapLandingButton(ROUTE_BUTTON);
+    EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+    VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_LANDSCAPE);
+    EXPECT_EQ("(0, 60, 480, 660)", Box(Screen<Tavro::StoreMapForm>(L"IDF_STORE_MAP_FORM")->m_clientArea));
+    EXPECT_EQ("(0, 60, 480, 660)", Box(Screen<Tavro::RouteMapForm>(L"IDF_ROUTE_MAP_FORM")->m_clientArea));
 }
 
 TEST_F(MapFormsTest, StoreMapBackReturnsToTheLandingPage)
@@ -91,16 +113,15 @@ TEST_F(MapFormsTest, RouteMapOptionMenuAndBack)
     EXPECT_EQ(0, Frame()->GetWindowCount());
 }
 
-// The maneuver list's back key asks for the route view, which needs the
-// service's route map: without it the list stays.
-TEST_F(MapFormsTest, TurnListBackAsksForTheRoute)
+// The maneuver list's back key leads to the route map.
+TEST_F(MapFormsTest, TurnListBackLeadsToTheRoute)
 {
     ShowRichAd();
     OpenLandingPage();
     Show(L"IDF_ROUTE_TURN_LIST_FORM");
     EXPECT_EQ(100, Screen(L"IDF_ROUTE_TURN_LIST_FORM")->GetSoftkeyActionId(SOFTKEY_1));
     VunaDevice::Screen::PressSoftkey(*Frame(), SOFTKEY_1);
-    EXPECT_EQ("IDF_ROUTE_TURN_LIST_FORM", CurrentFormName());
+    EXPECT_EQ("IDF_ROUTE_MAP_FORM", CurrentFormName());
 }
 
 // The maneuver list's labels and text measures follow the screen profile.

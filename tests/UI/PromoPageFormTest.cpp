@@ -132,8 +132,7 @@ TEST_F(PromoPageFormTest, SecondDisplayOfTheSameAdTouchesOnlyThePicture)
 
 // Each button reports its action (the store front's id for call, map and
 // route, "0" for web site and coupon) and then changes the view; the call is
-// placed before its report. The map screens need map views the service has
-// not got, so Map and Route leave the landing page in front.
+// placed before its report.
 TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
 {
     struct Case {
@@ -169,8 +168,8 @@ TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
          "WAPURL , ",
          {"hand-off osp.appcontrol.BROWSER url:http://wap.test/"},
          "IDF_PROMO_PAGE_FORM"},
-        {"map", MAP_BUTTON, true, "MAP , ", {"report MAP 2001 on IDF_PROMO_PAGE_FORM"}, "IDF_PROMO_PAGE_FORM"},
-        {"route", ROUTE_BUTTON, true, "ROUTE , ", {"report ROUTE 2001 on IDF_PROMO_PAGE_FORM"}, "IDF_PROMO_PAGE_FORM"},
+        {"map", MAP_BUTTON, true, "MAP , ", {"report MAP 2001 on IDF_PROMO_PAGE_FORM"}, "IDF_STORE_MAP_FORM"},
+        {"route", ROUTE_BUTTON, true, "ROUTE , ", {"report ROUTE 2001 on IDF_PROMO_PAGE_FORM"}, "IDF_ROUTE_MAP_FORM"},
         {"coupon", COUPON, true, "COUPONCODE , ", {"report COUPONCODE 0 on IDF_PROMO_PAGE_FORM"}, "IDF_VOUCHER_FORM"},
     };
     ShowRichAd();

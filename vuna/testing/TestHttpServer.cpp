@@ -319,7 +319,8 @@ TestHttpServer::~TestHttpServer()
     m_listener->pServer = nullptr;
     error_code ignored;
     m_listener->acceptor.close(ignored);
-    for (const auto& connection : m_connections) {
+    for (const auto& entry : m_connections) {
+        const std::shared_ptr<ServerConnection>& connection = entry.second;
         connection->m_pServer = nullptr;
         connection->m_impl->shut = true;
         connection->m_impl->socket.close(ignored);
@@ -334,10 +335,13 @@ void TestHttpServer::Accept()
             return;
         }
         TestHttpServer& server = *listener->pServer;
-        const int index = static_cast<int>(server.m_connections.size());
+        if (server.m_options.dropFinishedConnections) {
+            server.DropFinishedConnections();
+        }
+        const int index = server.m_accepted++;
         std::shared_ptr<ServerConnection> connection(new ServerConnection(server, index));
         connection->m_impl.reset(new ServerConnection::Impl(std::move(socket)));
-        server.m_connections.push_back(connection);
+        server.m_connections.emplace(index, connection);
         if (server.m_acceptHandler) {
             server.m_acceptHandler(*connection);
         }
@@ -346,6 +350,21 @@ void TestHttpServer::Accept()
         }
         server.Accept();
     });
+}
+
+void TestHttpServer::DropFinishedConnections()
+{
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        const ServerConnection& connection = *it->second;
+        // Only the map holds it: no read, write or handshake is pending, and
+        // no test keeps it to answer later.
+        const bool over = connection.m_impl->shut || connection.m_impl->peerClosed;
+        if (over && it->second.use_count() == 1) {
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::string TestHttpServer::Url(const std::string& path, const std::string& host) const

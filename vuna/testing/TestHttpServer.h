@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +79,10 @@ struct TestServerOptions {
     int backlog = 16;
     bool readRequests = true;    // false: accept, then never read
     int receiveBufferBytes = 0;  // small values make a client's large write stall
+    // A long run (the soak) accepts many thousands of connections: each new
+    // one drops those that are over (closed by either side, nothing pending,
+    // held by no one else). Their indexes are then gone for GetConnection.
+    bool dropFinishedConnections = false;
 };
 
 class TestHttpServer {
@@ -102,10 +107,12 @@ public:
     void SetAcceptHandler(AcceptHandler handler) { m_acceptHandler = std::move(handler); }
 
     const std::vector<ReceivedRequest>& GetRequests() const { return m_requests; }
-    int GetAcceptedCount() const { return static_cast<int>(m_connections.size()); }
+    // Drops the requests recorded so far, so that a long run stays flat in memory.
+    void ForgetRequests() { m_requests.clear(); }
+    int GetAcceptedCount() const { return m_accepted; }
     // Connections whose peer closed, or that failed (a rejected TLS handshake).
     int GetEndedCount() const { return m_ended; }
-    ServerConnection& GetConnection(int index) { return *m_connections.at(static_cast<std::size_t>(index)); }
+    ServerConnection& GetConnection(int index) { return *m_connections.at(index); }
 
     // A complete response with a Content-Length body.
     static std::string Response(int status, const std::string& body, const std::string& extraFields = "");
@@ -113,6 +120,7 @@ public:
 private:
     friend class ServerConnection;
     void Accept();
+    void DropFinishedConnections();
 
     struct Listener;
     TestServerOptions m_options;
@@ -120,7 +128,8 @@ private:
     int m_port = 0;
     Handler m_handler;
     AcceptHandler m_acceptHandler;
-    std::vector<std::shared_ptr<ServerConnection>> m_connections;
+    std::map<int, std::shared_ptr<ServerConnection>> m_connections;  // by index
+    int m_accepted = 0;
     std::vector<ReceivedRequest> m_requests;
     int m_ended = 0;
 };

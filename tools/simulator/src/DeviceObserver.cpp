@@ -12,6 +12,7 @@
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 #include "vuna/ui/controls/OptionMenu.h"
+#include "vuna/ui/controls/Popup.h"
 
 namespace VunaSim {
 
@@ -113,7 +114,13 @@ std::string DeviceObserver::WindowName(const Osp::Ui::Window& window)
     if (!name.empty()) {
         return name;
     }
-    return dynamic_cast<const Osp::Ui::Controls::OptionMenu*>(&window) != nullptr ? "OptionMenu" : "Window";
+    if (dynamic_cast<const Osp::Ui::Controls::OptionMenu*>(&window) != nullptr) {
+        return "OptionMenu";
+    }
+    if (const auto* pPopup = dynamic_cast<const Osp::Ui::Controls::Popup*>(&window)) {
+        return "Popup " + ToUtf8(pPopup->GetTitleText());
+    }
+    return "Window";
 }
 
 void DeviceObserver::ObserveScreen()
@@ -129,12 +136,17 @@ void DeviceObserver::ObserveScreen()
         windows.push_back(WindowName(*m_pFrame->GetWindow(i)));
         view += "\n" + windows.back();
     }
+    const std::string map = m_readMap ? m_readMap() : std::string();
+    view += "\n" + map;
     if (view != m_lastView) {
         m_lastView = view;
         JsonLine fields;
         fields.Add("form", formName);
         if (!windows.empty()) {
             fields.Add("windows", windows);
+        }
+        if (!map.empty()) {
+            fields.Add("map", map);
         }
         m_events.Write(Now(), "view", fields);
     }

@@ -58,6 +58,10 @@ public:
         HandoffHandler;
     void SetHandoffHandler(HandoffHandler handler) { m_onHandoff = std::move(handler); }
     PictureNames& GetPictureNames() { return m_names; }
+    // Describes the map on screen ("" when none shows); a change of it is a
+    // change of the view, written with the view's event as "map".
+    typedef std::function<std::string()> MapReader;
+    void SetMapReader(MapReader reader) { m_readMap = std::move(reader); }
 
     // Reads what changed since the last call.
     void Observe();
@@ -92,6 +96,7 @@ private:
     // The kind of each exchange on the wire ("config", "checkin" ...), by
     // its traffic id; an entry goes when its answer or failure arrives.
     std::map<std::uint64_t, std::string> m_exchangeKinds;
+    MapReader m_readMap;
     std::string m_lastView;  // the form and windows last written as a view event
     BannerState m_lastBanner;
 };

@@ -83,6 +83,25 @@ bool ParseTap(const std::string& args, ScriptStep& step, std::string& error)
     return true;
 }
 
+// Screen points "X Y" (count of them), none negative.
+bool ParsePoints(const std::string& verb, const std::string& args, int count, ScriptStep& step, std::string& error)
+{
+    int* const coordinates[] = {&step.x, &step.y, &step.x2, &step.y2};
+    std::string rest = args;
+    for (int i = 0; i < 2 * count; ++i) {
+        const std::string word = NextWord(rest, rest);
+        if (!ParseInt(word, *coordinates[i]) || *coordinates[i] < 0) {
+            error = verb + (count == 1 ? " needs X Y" : " needs X1 Y1 X2 Y2") + ", screen points not below 0";
+            return false;
+        }
+    }
+    if (!rest.empty()) {
+        error = verb + " takes nothing more than its points";
+        return false;
+    }
+    return true;
+}
+
 bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
 {
     std::string rest;
@@ -138,6 +157,25 @@ bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::str
     }
     if (verb == "tap") {
         return ParseTap(args, step, error);
+    }
+    if (verb == "drag") {
+        step.kind = StepKind::Drag;
+        return ParsePoints(verb, args, 2, step, error);
+    }
+    if (verb == "double") {
+        step.kind = StepKind::DoublePress;
+        return ParsePoints(verb, args, 1, step, error);
+    }
+    if (verb == "gps") {
+        step.kind = StepKind::Gps;
+        if (!ParsePosition(args, step, error)) {
+            return false;
+        }
+        if (!step.keyword.empty()) {
+            error = "gps takes a latitude and a longitude only";
+            return false;
+        }
+        return true;
     }
     if (verb == "key") {
         step.kind = StepKind::Key;

@@ -11,6 +11,9 @@ enum class StepKind {
     TapBanner,         // the centre of the current form's banner
     TapPoint,          // x, y on the screen
     TapName,           // name: a control's name or caption on screen (see ScreenSearch.h)
+    Drag,              // x, y to x2, y2 on the screen: press, moves, release
+    DoublePress,       // x, y on the screen
+    Gps,               // latitude, longitude: the device's GPS position
     Key,               // key
     Rotate,            // landscape
     Form,              // secondForm
@@ -33,6 +36,8 @@ struct ScriptStep {
     std::int64_t waitMs = 0;
     int x = 0;
     int y = 0;
+    int x2 = 0;
+    int y2 = 0;
     std::string name;
     std::string caption;
     StepKey key = StepKey::Softkey0;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "PlatformText.h"
+#include "QEXService.h"
 #include "SampleApp.h"
 #include "ScreenTapper.h"
 #include "ScriptParser.h"
@@ -22,8 +24,10 @@
 #include "vuna/device/Apps.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/DeviceSettings.h"
+#include "vuna/device/Gps.h"
 #include "vuna/device/Network.h"
 #include "vuna/device/Screen.h"
+#include "vuna/locations/services/IMaps.h"
 #include "vuna/system/SystemInfo.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
@@ -62,6 +66,30 @@ bool MakeFolder(const std::string& path, std::string& error)
         }
     }
     return true;
+}
+
+// The zoom level and centre of the library's map on screen, "" when no map
+// shows (or the app runs without the library).
+std::string DescribeMap(TavroSample::SampleApp& app)
+{
+    const Frame* pFrame = app.GetAppFrame();
+    const Form* pForm = pFrame != nullptr ? pFrame->GetCurrentForm() : nullptr;
+    if (!app.HasAds() || pForm == nullptr) {
+        return std::string();
+    }
+    const Tavro::QEXService* pService = Tavro::QEXService::getInstance();
+    const std::string name = DeviceObserver::FormName(*pForm);
+    const Osp::Locations::Services::IMaps* pMap = name == "IDF_STORE_MAP_FORM"   ? pService->GetIMapsLocate()
+                                                  : name == "IDF_ROUTE_MAP_FORM" ? pService->GetIMapsRoute()
+                                                                                 : nullptr;
+    if (pMap == nullptr) {
+        return std::string();
+    }
+    const Osp::Locations::Coordinates centre = pMap->GetCenter();
+    char text[96];
+    std::snprintf(text, sizeof(text), "zoom %.2f centre %.6f,%.6f", pMap->GetZoomLevel(), centre.GetLatitude(),
+                  centre.GetLongitude());
+    return text;
 }
 
 }  // namespace
@@ -111,6 +139,10 @@ bool Simulator::Start(std::string& error)
         [this](const std::string& id, const std::vector<std::string>& arguments) { ShowHandoff(id, arguments); });
     m_app.reset(new TavroSample::SampleApp(settings));
     DeviceObserver& observer = m_observer;
+    m_app->GetWalk().SetGpsSource([](double& latitude, double& longitude) {
+        float altitude = 0.0f;
+        return VunaDevice::Gps::GetPosition(latitude, longitude, altitude);
+    });
     m_app->GetWalk().SetAnswerObserver([&observer](double latitude, double longitude, const std::string& keyword) {
         observer.Record("location", JsonLine()
                                         .Add("lat", latitude)
@@ -127,6 +159,8 @@ bool Simulator::Start(std::string& error)
         return false;
     }
     m_observer.SetFrame(m_app->GetAppFrame());
+    TavroSample::SampleApp& app = *m_app;
+    m_observer.SetMapReader([&app] { return DescribeMap(app); });
     m_observer.Observe();
     if (!m_app->HasAds()) {
         std::cerr << "vuna-sim: the library could not be set up; the app runs without ads\n";
@@ -143,6 +177,7 @@ void Simulator::Finish()
     m_started = false;
     Settle();
     m_observer.SetFrame(nullptr);
+    m_observer.SetMapReader(nullptr);
     m_pHandoff.reset();
     VunaDevice::Apps::Finish(*m_app);
     m_observer.Observe();
@@ -235,6 +270,18 @@ bool Simulator::RunStep(const ScriptStep& step, std::string& error)
     case StepKind::TapName:
         ok = Tap(step, error);
         break;
+    case StepKind::Drag:
+    case StepKind::DoublePress:
+        ok = Gesture(step, error);
+        break;
+    case StepKind::Gps: {
+        const result r = VunaDevice::Gps::SetPosition(step.latitude, step.longitude, 0.0f);
+        if (IsFailed(r)) {
+            error = std::string("the GPS cannot take that position: ") + GetErrorMessage(r);
+            ok = false;
+        }
+        break;
+    }
     case StepKind::Key:
         ok = PressKey(step.key, error);
         break;
@@ -283,13 +330,52 @@ bool Simulator::Tap(const ScriptStep& step, std::string& error)
         }
         point = ScreenTapper::CentreOf(*pBanner);
     }
-    if (!frame.GetCanvasBounds().Contains(point)) {
-        const Rectangle screen = frame.GetCanvasBounds();
-        error = "the point " + std::to_string(point.x) + "," + std::to_string(point.y) + " is not on the " +
-                std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen";
+    if (!OnScreen(point, error)) {
         return false;
     }
     VunaDevice::Screen::Tap(frame, point);
+    return true;
+}
+
+bool Simulator::OnScreen(const Point& point, std::string& error) const
+{
+    const Rectangle screen = m_app->GetAppFrame()->GetCanvasBounds();
+    if (screen.Contains(point)) {
+        return true;
+    }
+    error = "the point " + std::to_string(point.x) + "," + std::to_string(point.y) + " is not on the " +
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen";
+    return false;
+}
+
+bool Simulator::Gesture(const ScriptStep& step, std::string& error)
+{
+    Frame& frame = *m_app->GetAppFrame();
+    const Point from(step.x, step.y);
+    if (!OnScreen(from, error)) {
+        return false;
+    }
+    if (step.kind == StepKind::DoublePress) {
+        // The second press of the pair is the double press.
+        VunaDevice::Screen::Tap(frame, from);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_PRESSED, from);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_DOUBLE_PRESSED, from);
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_RELEASED, from);
+        return true;
+    }
+    const Point to(step.x2, step.y2);
+    if (!OnScreen(to, error)) {
+        return false;
+    }
+    // A finger moves in even steps, as a touch screen reports it.
+    const int MOVES = 8;
+    VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_PRESSED, from);
+    for (int i = 1; i <= MOVES; ++i) {
+        VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_MOVED,
+                                  Point(from.x + (to.x - from.x) * i / MOVES, from.y + (to.y - from.y) * i / MOVES));
+        m_observer.Observe();
+    }
+    VunaDevice::Screen::Touch(frame, Osp::Ui::TOUCH_RELEASED, to);
     return true;
 }
 

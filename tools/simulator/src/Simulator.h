@@ -16,6 +16,7 @@
 #include "HandoffScreen.h"
 #include "ScriptStep.h"
 #include "SimOptions.h"
+#include "vuna/graphics/Geometry.h"
 
 namespace TavroSample {
 class SampleApp;
@@ -59,6 +60,10 @@ private:
     void RunOneRealSlice(int timeoutMs);
 
     bool Tap(const ScriptStep& step, std::string& error);
+    // drag and double.
+    bool Gesture(const ScriptStep& step, std::string& error);
+    // False with a message when the point is off the screen.
+    bool OnScreen(const Osp::Graphics::Point& point, std::string& error) const;
     // The application a hand-off started comes to the front.
     void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     bool PressKey(StepKey key, std::string& error);

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "SimRun.h"
-#include "vuna/graphics/Bitmap.h"
-#include "vuna/media/Image.h"
+#include "SimScreens.h"
 
 namespace VunaSim { namespace {
 
@@ -37,17 +36,6 @@ wait 1
 tap banner
 key softkey1
 )";
-
-struct Profile {
-    const char* screen;
-    int width;
-    int height;
-};
-
-void PrintTo(const Profile& profile, std::ostream* out)
-{
-    *out << profile.screen;
-}
 
 class LandingPageRunTest : public ::testing::TestWithParam<Profile> {
 protected:
@@ -96,10 +84,7 @@ protected:
     }
     static Osp::Graphics::Dimension PictureSize(const std::string& png)
     {
-        Osp::Media::Image image;
-        image.Construct();
-        std::unique_ptr<Osp::Graphics::Bitmap> shot(
-            image.DecodeN(Osp::Base::String(png.c_str()), Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888));
+        const std::unique_ptr<Osp::Graphics::Bitmap> shot = ReadShot(png);
         return shot ? Osp::Graphics::Dimension(shot->GetWidth(), shot->GetHeight()) : Osp::Graphics::Dimension();
     }
 };
