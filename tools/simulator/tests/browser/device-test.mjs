@@ -1,0 +1,265 @@
+// End-to-end test of vuna-sim's device page in Debian's Chromium: the page
+// shows an ad, the clock is sped up until a Halvex ad is on the banner, a
+// mouse click on the page's screen opens the landing page, a click on its Map
+// button opens the store map, and the page's reports panel shows that the ad
+// server recorded both actions.
+//
+//   VUNA_SIM=path/to/vuna-sim node device-test.mjs
+//
+// VUNA_SIM_SHOT names the screenshot of the page taken at the end (default:
+// device-page.png in a fresh temp folder). Exit 0 = pass.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const CHROMIUM = '/usr/bin/chromium';
+const TEST_LIMIT_MS = 180_000;     // the whole run, start to cleanup
+const START_LIMIT_MS = 30_000;     // vuna-sim prints its address
+const STEP_LIMIT_MS = 20_000;      // one thing on the page happens
+const HALVEX_LIMIT_MS = 60_000;    // the rotation reaches a Halvex ad at 60x
+const STOP_LIMIT_MS = 5_000;       // vuna-sim ends after SIGTERM
+
+const started = Date.now();
+const say = (text) => console.log(`[${((Date.now() - started) / 1000).toFixed(1).padStart(5)} s] ${text}`);
+
+class TestFailure extends Error {}
+
+// ---- the simulator ----------------------------------------------------------
+
+// Starts vuna-sim in a process group of its own (it starts the ad server as a
+// child), keeps the tail of its output, and resolves `address` once it listens.
+function startSimulator(binary) {
+  const child = spawn(binary, ['--browser', '0', '--clock', 'real'], {
+    stdio: ['pipe', 'pipe', 'pipe'],  // stdin stays open: the simulator reads steps from it
+    detached: true,
+  });
+  const tail = [];
+  const keep = (line) => {
+    tail.push(line);
+    if (tail.length > 40) {
+      tail.shift();
+    }
+  };
+  let exited = null;
+  const exit = new Promise((resolve) => child.on('exit', (code, signal) => {
+    exited = signal ? `signal ${signal}` : `code ${code}`;
+    resolve();
+  }));
+  const address = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new TestFailure(
+      `vuna-sim printed no address within ${START_LIMIT_MS / 1000} s`)), START_LIMIT_MS);
+    child.on('error', (error) => reject(new TestFailure(`vuna-sim did not start: ${error.message}`)));
+    exit.then(() => reject(new TestFailure(`vuna-sim ended (${exited}) before it printed its address`)));
+    createInterface({ input: child.stdout }).on('line', (line) => {
+      keep(line);
+      const found = /the device is at (http:\/\/\S+)/.exec(line);
+      if (found) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    });
+  });
+  createInterface({ input: child.stderr }).on('line', keep);
+  address.catch(() => {});
+
+  return {
+    address,
+    tail,
+    running: () => exited === null,
+    async stop() {
+      if (exited !== null || child.pid === undefined) {
+        return;
+      }
+      const signalGroup = (signal) => {
+        try {
+          process.kill(-child.pid, signal);
+        } catch {
+          // the group has gone already
+        }
+      };
+      signalGroup('SIGTERM');
+      let timer;
+      const late = new Promise((resolve) => { timer = setTimeout(resolve, STOP_LIMIT_MS, 'late'); });
+      if (await Promise.race([exit, late]) === 'late') {
+        say(`vuna-sim did not end within ${STOP_LIMIT_MS / 1000} s of SIGTERM; killing it`);
+        signalGroup('SIGKILL');
+        await exit;
+      }
+      clearTimeout(timer);
+      signalGroup('SIGKILL');  // anything the simulator left behind in its group
+    },
+  };
+}
+
+// ---- the page ---------------------------------------------------------------
+
+// Waits until `condition(arg)` holds in the page; says what did not happen.
+async function waitFor(page, what, condition, arg, timeout = STEP_LIMIT_MS) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout, polling: 50 });
+  } catch (error) {
+    throw new TestFailure(`${what}: did not happen within ${timeout / 1000} s (${error.message.split('\n')[0]})`);
+  }
+  say(what);
+}
+
+async function setSpeed(page, factor) {
+  await page.getByRole('button', { name: `Speed ${factor}×`, exact: true }).click();
+  await waitFor(page, `the clock runs at ${factor}×`, (f) => document.body.dataset.speed === String(f), factor);
+}
+
+// Asks the device where NAME is through the page's Find field; the page
+// outlines it. Returns its screen bounds.
+async function find(page, name) {
+  await page.getByLabel('Find on screen').fill(name);
+  await page.getByRole('button', { name: 'Find', exact: true }).click();
+  await waitFor(page, `the page outlines "${name}"`, (n) => {
+    const box = document.getElementById('found-box');
+    const result = document.getElementById('find-result').textContent;
+    return (!box.hidden && box.dataset.name === n) || /not found|nothing|not connected/i.test(result);
+  }, name);
+  const bounds = await page.evaluate(() => {
+    const box = document.getElementById('found-box');
+    return box.hidden ? null : { x: +box.dataset.x, y: +box.dataset.y, width: +box.dataset.width,
+                                 height: +box.dataset.height };
+  });
+  if (bounds === null) {
+    throw new TestFailure(`"${name}" is not on the screen: ${await page.textContent('#find-result')}`);
+  }
+  return bounds;
+}
+
+// A real mouse click on the page's screen image, at the centre of the given
+// screen rectangle scaled to the image as displayed.
+async function clickOnScreen(page, what, bounds) {
+  const image = page.locator('#screen');
+  const box = await image.boundingBox();
+  const size = await image.evaluate((img) => ({ width: img.naturalWidth, height: img.naturalHeight }));
+  const x = box.x + (bounds.x + bounds.width / 2) * box.width / size.width;
+  const y = box.y + (bounds.y + bounds.height / 2) * box.height / size.height;
+  await page.mouse.click(x, y);
+  say(`clicked ${what} at page ${Math.round(x)},${Math.round(y)}`);
+}
+
+async function describePage(page) {
+  return page.evaluate(() => ({
+    state: { ...document.body.dataset },
+    reports: document.getElementById('reports').innerText.replace(/\s+/g, ' '),
+    log: [...document.querySelectorAll('#log li')].slice(-15).map((item) => item.textContent),
+  }));
+}
+
+// ---- the run ----------------------------------------------------------------
+
+async function run(chromium, simulator, shotPath, pageErrors) {
+  const address = await simulator.address;
+  say(`vuna-sim serves the device at ${address}`);
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  let page = null;
+  try {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+    page = await context.newPage();
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    page.on('console', (message) => message.type() === 'error' && pageErrors.push(message.text()));
+    await page.goto(address, { timeout: STEP_LIMIT_MS });
+
+    await waitFor(page, 'the page is connected and shows the screen', () =>
+      document.body.dataset.connection === 'open' && document.getElementById('screen').naturalWidth > 0);
+    await waitFor(page, 'an ad is on the banner', () =>
+      ['text', 'image', 'halvex'].includes(document.body.dataset.bannerKind));
+
+    await setSpeed(page, 60);
+    await waitFor(page, 'a Halvex ad is on the banner', () => document.body.dataset.bannerKind === 'halvex',
+                  undefined, HALVEX_LIMIT_MS);
+    await setSpeed(page, 1);
+
+    const banner = await find(page, 'MainBannerControl');
+    const kind = await page.evaluate(() => document.body.dataset.bannerKind);
+    if (kind !== 'halvex') {
+      throw new TestFailure(`the banner turned to a ${kind} ad before it could be clicked`);
+    }
+    await clickOnScreen(page, 'the banner', banner);
+    await waitFor(page, 'the landing page shows', () => document.body.dataset.view === 'IDF_PROMO_PAGE_FORM');
+
+    await clickOnScreen(page, 'the Map button', await find(page, 'Map'));
+    await waitFor(page, 'the store map shows', () => document.body.dataset.view === 'IDF_STORE_MAP_FORM');
+
+    await waitFor(page, 'the reports panel shows LANDINGPAGE and MAP recorded by the server', () => {
+      const count = (name) =>
+        Number(document.querySelector(`#reports tr[data-report="${name}"] .count`)?.textContent || 0);
+      return count('LANDINGPAGE') >= 1 && count('MAP') >= 1;
+    });
+    if (pageErrors.length > 0) {
+      throw new TestFailure(`the page reported errors: ${pageErrors.join(' | ')}`);
+    }
+  } catch (error) {
+    if (page !== null) {
+      const state = await describePage(page).catch(() => null);
+      if (state !== null) {
+        error.message += `\npage state: ${JSON.stringify(state.state)}\nreports: ${state.reports}` +
+                         `\nlast log entries:\n  ${state.log.join('\n  ')}`;
+      }
+    }
+    throw error;
+  } finally {
+    if (page !== null) {
+      await page.screenshot({ path: shotPath, fullPage: true, timeout: STEP_LIMIT_MS })
+        .then(() => say(`screenshot of the page: ${shotPath}`))
+        .catch((error) => say(`no screenshot: ${error.message}`));
+    }
+    await browser.close().catch(() => {});
+  }
+}
+
+async function main() {
+  const binary = process.env.VUNA_SIM;
+  if (!binary || !existsSync(binary)) {
+    throw new TestFailure(`set VUNA_SIM to the vuna-sim binary (got "${binary ?? ''}")`);
+  }
+  if (!existsSync(CHROMIUM)) {
+    throw new TestFailure(`${CHROMIUM} is missing: run scripts/setup (it installs Debian's chromium)`);
+  }
+  let chromium;
+  try {
+    ({ chromium } = await import('playwright-core'));
+  } catch (error) {
+    throw new TestFailure(`playwright-core is not installed here: run scripts/setup (npm ci in ${dirname(fileURLToPath(import.meta.url))})`);
+  }
+  const shotPath = process.env.VUNA_SIM_SHOT || join(mkdtempSync(join(tmpdir(), 'vuna-browser-test-')), 'device-page.png');
+  const pageErrors = [];
+  const simulator = startSimulator(binary);
+  let limitTimer;
+  const limit = new Promise((resolve, reject) => {
+    limitTimer = setTimeout(() => reject(new TestFailure(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)),
+                            TEST_LIMIT_MS);
+  });
+  try {
+    await Promise.race([run(chromium, simulator, shotPath, pageErrors), limit]);
+    if (!simulator.running()) {
+      throw new TestFailure('vuna-sim ended during the test');
+    }
+  } catch (error) {
+    if (simulator.tail.length > 0) {
+      error.message += `\nvuna-sim's last output:\n  ${simulator.tail.join('\n  ')}`;
+    }
+    throw error;
+  } finally {
+    clearTimeout(limitTimer);
+    await simulator.stop();
+  }
+}
+
+main().then(() => {
+  say('PASS');
+  process.exit(0);
+}, (error) => {
+  console.error(`FAIL: ${error instanceof TestFailure ? error.message : error.stack}`);
+  process.exit(1);
+});

@@ -1,0 +1,457 @@
+// The page of vuna-sim's device: shows the live screen, turns the mouse into
+// touches, sends keys and device changes, and lists what the device saw.
+// The messages are those of vuna-sim's --browser server (tools/simulator/src/browser/).
+'use strict';
+
+const LOG_KINDS = ['request', 'answer', 'reply', 'failure', 'report', 'banner', 'view',
+                   'app-control', 'handoff', 'location', 'step', 'log'];
+const LOG_KEPT = 1000;          // entries kept in memory, shown or hidden
+const LOG_SHOWN = 300;          // entries in the list at once
+const MOVE_THRESHOLD = 4;       // page pixels a press moves before it counts as a drag
+const LONG_PRESS_MS = 600;
+const DOUBLE_PRESS_MS = 350;
+const DOUBLE_PRESS_NEAR = 20;   // screen pixels between the two presses of a double press
+const RECONNECT_MS = 2000;
+
+const $ = (id) => document.getElementById(id);
+const body = document.body;
+
+// ---- connection -------------------------------------------------------------
+
+let socket = null;
+let nextId = 1;
+const pending = new Map();   // id -> callback(result or located message)
+
+function connect() {
+  setConnection('connecting', 'Connecting…');
+  socket = new WebSocket(`ws://${location.host}/ws`);
+  socket.binaryType = 'blob';
+  socket.onopen = () => setConnection('open', 'Connected');
+  socket.onclose = () => {
+    pending.clear();
+    if (body.dataset.ended === 'true') {
+      setConnection('closed', 'The app has ended; the device is closed.');
+      return;
+    }
+    setConnection('closed', 'Disconnected; trying again…');
+    setTimeout(connect, RECONNECT_MS);
+  };
+  socket.onmessage = (message) => {
+    if (message.data instanceof Blob) {
+      showFrame(message.data);
+      return;
+    }
+    let data;
+    try {
+      data = JSON.parse(message.data);
+    } catch (e) {
+      console.warn('not JSON from the device:', message.data);
+      return;
+    }
+    const handler = HANDLERS[data.type];
+    if (handler) {
+      handler(data);
+    }
+  };
+}
+
+function setConnection(state, text) {
+  body.dataset.connection = state;
+  $('connection').textContent = text;
+}
+
+// Sends a message; with a callback, asks for the answer to it.
+function send(message, onAnswer) {
+  if (!socket || socket.readyState !== WebSocket.OPEN) {
+    return false;
+  }
+  if (onAnswer) {
+    message.id = nextId++;
+    pending.set(message.id, onAnswer);
+  }
+  socket.send(JSON.stringify(message));
+  return true;
+}
+
+function answer(data) {
+  const callback = pending.get(data.id);
+  if (callback) {
+    pending.delete(data.id);
+    callback(data);
+  }
+}
+
+// ---- the screen -------------------------------------------------------------
+
+const screen = $('screen');
+let frameUrl = null;
+
+function showFrame(blob) {
+  const previous = frameUrl;
+  frameUrl = URL.createObjectURL(blob);
+  screen.src = frameUrl;
+  // The old frame is decoded and stays on screen until the new one replaces it.
+  if (previous) {
+    URL.revokeObjectURL(previous);
+  }
+}
+
+// Screen pixels of a point on the page, from the displayed size of the image.
+function screenPoint(event) {
+  const box = screen.getBoundingClientRect();
+  const scaleX = screen.naturalWidth / box.width;
+  const scaleY = screen.naturalHeight / box.height;
+  const x = Math.floor((event.clientX - box.left) * scaleX);
+  const y = Math.floor((event.clientY - box.top) * scaleY);
+  return {
+    x: Math.min(Math.max(x, 0), screen.naturalWidth - 1),
+    y: Math.min(Math.max(y, 0), screen.naturalHeight - 1),
+  };
+}
+
+function touch(status, point) {
+  send({ type: 'touch', status, x: point.x, y: point.y });
+}
+
+// One press of the mouse at a time: pressed, moved (past the threshold, at
+// most once per animation frame), long (held still), released; a second
+// press soon after and near the first is also a double press.
+const press = { down: false, dragging: false, startX: 0, startY: 0, point: null,
+                longTimer: 0, moveFrame: 0, lastPressTime: -Infinity, lastPressPoint: null };
+
+screen.addEventListener('pointerdown', (event) => {
+  if (event.button !== 0 || !screen.naturalWidth) {
+    return;
+  }
+  event.preventDefault();
+  screen.setPointerCapture(event.pointerId);
+  const point = screenPoint(event);
+  const last = press.lastPressPoint;
+  const isDouble = event.timeStamp - press.lastPressTime <= DOUBLE_PRESS_MS && last &&
+                   Math.abs(point.x - last.x) <= DOUBLE_PRESS_NEAR && Math.abs(point.y - last.y) <= DOUBLE_PRESS_NEAR;
+  Object.assign(press, { down: true, dragging: false, startX: event.clientX, startY: event.clientY, point });
+  touch('pressed', point);
+  if (isDouble) {
+    touch('double', point);
+    press.lastPressTime = -Infinity;   // a third press starts a new pair
+  } else {
+    press.lastPressTime = event.timeStamp;
+    press.lastPressPoint = point;
+  }
+  press.longTimer = setTimeout(() => {
+    press.longTimer = 0;
+    if (press.down && !press.dragging) {
+      touch('long', press.point);
+    }
+  }, LONG_PRESS_MS);
+});
+
+screen.addEventListener('pointermove', (event) => {
+  if (!press.down) {
+    return;
+  }
+  if (!press.dragging &&
+      Math.hypot(event.clientX - press.startX, event.clientY - press.startY) <= MOVE_THRESHOLD) {
+    return;
+  }
+  press.dragging = true;
+  clearTimeout(press.longTimer);
+  press.point = screenPoint(event);
+  if (!press.moveFrame) {
+    press.moveFrame = requestAnimationFrame(() => {
+      press.moveFrame = 0;
+      if (press.down) {
+        touch('moved', press.point);
+      }
+    });
+  }
+});
+
+function endPress(event) {
+  if (!press.down) {
+    return;
+  }
+  press.down = false;
+  clearTimeout(press.longTimer);
+  cancelAnimationFrame(press.moveFrame);
+  press.moveFrame = 0;
+  if (press.dragging) {
+    press.point = screenPoint(event);
+  }
+  touch('released', press.point);
+}
+
+screen.addEventListener('pointerup', endPress);
+screen.addEventListener('pointercancel', endPress);
+screen.addEventListener('contextmenu', (event) => event.preventDefault());
+
+// ---- controls ---------------------------------------------------------------
+
+for (const key of ['softkey0', 'softkey1', 'option']) {
+  $(key).addEventListener('click', () => send({ type: 'key', key }));
+}
+$('rotate').addEventListener('click', () => send({ type: 'rotate' }));
+$('profile-high').addEventListener('click', () => send({ type: 'profile', profile: 'high' }));
+$('profile-low').addEventListener('click', () => send({ type: 'profile', profile: 'low' }));
+$('form').addEventListener('click', () => send({ type: 'form' }));
+for (const button of $('speed').querySelectorAll('button')) {
+  button.addEventListener('click', () => send({ type: 'speed', factor: Number(button.dataset.factor) }));
+}
+
+// Find: asks the device where NAME is and outlines it on the screen.
+$('find-form').addEventListener('submit', (event) => {
+  event.preventDefault();
+  const name = $('find-name').value.trim();
+  const box = $('found-box');
+  box.hidden = true;
+  delete box.dataset.name;
+  if (!name) {
+    return;
+  }
+  $('find-result').textContent = 'Looking…';
+  const sent = send({ type: 'locate', name }, (found) => {
+    if (!found.found) {
+      $('find-result').textContent = found.error || `${name}: not found`;
+      return;
+    }
+    $('find-result').textContent = `${name} at ${found.x},${found.y}, ${found.width}×${found.height}`;
+    outline(name, found);
+  });
+  if (!sent) {
+    $('find-result').textContent = 'Not connected';
+  }
+});
+
+function outline(name, found) {
+  const box = $('found-box');
+  Object.assign(box.dataset, { name, x: found.x, y: found.y, width: found.width, height: found.height });
+  placeOutline();
+  box.hidden = false;
+}
+
+// The outline is in screen pixels; placed on the image as it is displayed.
+function placeOutline() {
+  const box = $('found-box');
+  if (!box.dataset.name || !screen.naturalWidth) {
+    return;
+  }
+  const scaleX = screen.clientWidth / screen.naturalWidth;
+  const scaleY = screen.clientHeight / screen.naturalHeight;
+  box.style.left = `${screen.offsetLeft + box.dataset.x * scaleX}px`;
+  box.style.top = `${screen.offsetTop + box.dataset.y * scaleY}px`;
+  box.style.width = `${box.dataset.width * scaleX}px`;
+  box.style.height = `${box.dataset.height * scaleY}px`;
+}
+screen.addEventListener('load', placeOutline);
+
+$('step-form').addEventListener('submit', (event) => {
+  event.preventDefault();
+  const text = $('step-text').value.trim();
+  if (!text) {
+    return;
+  }
+  $('step-result').textContent = 'Running…';
+  const sent = send({ type: 'step', text }, (result) => {
+    $('step-result').textContent = result.ok ? `Done: ${text}` : `Failed: ${result.error}`;
+  });
+  if (!sent) {
+    $('step-result').textContent = 'Not connected';
+  }
+});
+
+// ---- what the device tells ---------------------------------------------------
+
+function showDevice(data) {
+  Object.assign(body.dataset, { profile: data.profile, orientation: data.orientation, hostForm: data.form,
+                                speed: String(data.speed) });
+  $('form-name').textContent = data.form;
+  $('profile-high').setAttribute('aria-pressed', String(data.profile === 'high'));
+  $('profile-low').setAttribute('aria-pressed', String(data.profile === 'low'));
+  for (const button of $('speed').querySelectorAll('button')) {
+    button.setAttribute('aria-pressed', String(Number(button.dataset.factor) === data.speed));
+  }
+  $('server').textContent = data.server || '?';
+}
+
+// What the banner shows, from its content: text, an image with the browser
+// button, or a Halvex picture with the landing-page button.
+function bannerKind(banner) {
+  const picture = banner.picture || '';
+  const hasPicture = picture !== '' && !picture.startsWith('blank');
+  if (/LandingPage/i.test(banner.buttonFace || '') && hasPicture) {
+    return 'halvex';
+  }
+  if (banner.text) {
+    return 'text';
+  }
+  return hasPicture ? 'image' : 'none';
+}
+
+const BANNER_NAMES = { halvex: 'Halvex ad', text: 'Text ad', image: 'Image ad', none: 'no ad' };
+
+function showBanner(banner) {
+  const kind = bannerKind(banner);
+  body.dataset.bannerKind = kind;
+  body.dataset.bannerText = banner.text || '';
+  $('banner').textContent = BANNER_NAMES[kind] + (banner.text ? `: “${banner.text}”` : '') +
+                            (banner.form ? ` on ${banner.form}` : '');
+}
+
+function viewText(view) {
+  return [view.form, ...(view.windows || [])].join(' + ');
+}
+
+function showView(view) {
+  const text = viewText(view);
+  body.dataset.view = text;
+  $('view').textContent = text + (view.map ? ` (map ${view.map})` : '');
+  // The hand-off notice stays while the hand-off screen is up.
+  const windows = view.windows || [];
+  $('handoff').classList.toggle('over', !windows.includes('Browser') && !windows.includes('Call'));
+}
+
+function showHandoff(data) {
+  const args = (data.args || []).join(' ');
+  const text = data.app === 'Browser' ? `The app opened the browser at ${args}`
+             : data.app === 'Call' ? `The app called ${args}`
+             : `The app handed off to ${data.app}: ${args}`;
+  const notice = $('handoff');
+  notice.textContent = text;
+  notice.hidden = false;
+  notice.classList.remove('over');
+  body.dataset.handoff = text;
+  addLog('handoff', null, text);
+}
+
+function showEvent(event) {
+  switch (event.kind) {
+    case 'banner': showBanner(event); break;
+    case 'view': showView(event); break;
+    case 'answer':
+      body.dataset.lastAnswer = event.type;
+      $('last-answer').textContent = event.type;
+      break;
+  }
+  addLog(event.kind, event.t, describe(event));
+}
+
+function showStats(data) {
+  const rows = $('reports').tBodies[0];
+  rows.replaceChildren();
+  for (const [name, count] of Object.entries(data.reports || {}).sort()) {
+    const row = rows.insertRow();
+    row.dataset.report = name;
+    row.insertCell().textContent = name;
+    const cell = row.insertCell();
+    cell.textContent = count;
+    cell.className = 'count';
+  }
+  $('reports-total').textContent = `(${data.total ?? 0})`;
+}
+
+function showEnded() {
+  body.dataset.ended = 'true';
+  $('ended').hidden = false;
+  addLog('step', null, 'The app has ended');
+}
+
+const HANDLERS = {
+  device: showDevice,
+  event: (data) => showEvent(data.event || {}),
+  stats: showStats,
+  handoff: showHandoff,
+  located: answer,
+  result: answer,
+  ended: showEnded,
+};
+
+// ---- the events log ---------------------------------------------------------
+
+// One readable line per event.
+function describe(e) {
+  switch (e.kind) {
+    case 'request':
+      return e.type === 'checkin' ? `→ check-in at ${e.geo}, keywords ${e.keywords}` : `→ ${e.type} ${e.url || ''}`;
+    case 'answer': return `← ${e.type} answer (${e.status}, ${e.bytes} bytes)`;
+    case 'reply': return `← reply to ${e.request} (${e.status}, ${e.bytes} bytes)`;
+    case 'failure': return `✗ ${e.request} failed: ${e.reason}`;
+    case 'report': return `Report ${e.action} (campaign ${e.cid}, store ${e.sid})`;
+    case 'banner': return `Banner: ${BANNER_NAMES[bannerKind(e)]}` + (e.text ? ` “${e.text}”` : '') +
+                          (e.picture ? ` ${e.picture}` : '');
+    case 'view': return `Screen: ${viewText(e)}` + (e.map ? ` (map ${e.map})` : '');
+    case 'app-control': return `Hand-off ${e.id}: ${(e.args || []).join(' ')}`;
+    case 'step': return `Step: ${e.text}`;
+    case 'log': return `[${e.level}] ${e.function}:${e.line} ${e.message}`;
+    default: {
+      const { t, kind, ...fields } = e;
+      return `${kind}: ${JSON.stringify(fields)}`;
+    }
+  }
+}
+
+const logEntries = [];   // {kind, time, text}
+const logList = $('log');
+const hiddenKinds = new Set();
+
+function formatTime(ms) {
+  if (ms === null || ms === undefined) {
+    return '';
+  }
+  const seconds = ms / 1000;
+  const minutes = Math.floor(seconds / 60);
+  return `${minutes}:${(seconds - minutes * 60).toFixed(1).padStart(4, '0')}`;
+}
+
+function logItem(entry) {
+  const item = document.createElement('li');
+  item.dataset.kind = entry.kind;
+  const time = document.createElement('time');
+  time.textContent = formatTime(entry.time);
+  item.append(time, ' ', entry.text);
+  return item;
+}
+
+function addLog(kind, time, text) {
+  const entry = { kind, time, text };
+  logEntries.push(entry);
+  if (logEntries.length > LOG_KEPT) {
+    logEntries.splice(0, logEntries.length - LOG_KEPT);
+  }
+  if (hiddenKinds.has(kind)) {
+    return;
+  }
+  const atBottom = logList.scrollTop + logList.clientHeight >= logList.scrollHeight - 4;
+  logList.append(logItem(entry));
+  while (logList.childElementCount > LOG_SHOWN) {
+    logList.firstElementChild.remove();
+  }
+  if (atBottom) {
+    logList.scrollTop = logList.scrollHeight;
+  }
+}
+
+function renderLog() {
+  const shown = logEntries.filter((entry) => !hiddenKinds.has(entry.kind)).slice(-LOG_SHOWN);
+  logList.replaceChildren(...shown.map(logItem));
+  logList.scrollTop = logList.scrollHeight;
+}
+
+for (const kind of LOG_KINDS) {
+  const label = document.createElement('label');
+  const box = document.createElement('input');
+  box.type = 'checkbox';
+  box.checked = true;
+  box.value = kind;
+  box.addEventListener('change', () => {
+    if (box.checked) {
+      hiddenKinds.delete(kind);
+    } else {
+      hiddenKinds.add(kind);
+    }
+    renderLog();
+  });
+  label.append(box, ` ${kind}`);
+  $('log-filter').append(label);
+}
+
+connect();
