@@ -187,15 +187,32 @@ screen.addEventListener('contextmenu', (event) => event.preventDefault());
 
 // ---- controls ---------------------------------------------------------------
 
-for (const key of ['softkey0', 'softkey1', 'option']) {
-  $(key).addEventListener('click', () => send({ type: 'key', key }));
+// A control's command; the device says when it could not carry it out
+// (the app has ended, say).
+function command(message, onDone) {
+  const sent = send(message, (result) => {
+    $('command-result').textContent = result.ok ? '' : `${message.type}: ${result.error}`;
+    if (result.ok && onDone) {
+      onDone();
+    }
+  });
+  $('command-result').textContent = sent ? '' : 'Not connected';
 }
-$('rotate').addEventListener('click', () => send({ type: 'rotate' }));
-$('profile-high').addEventListener('click', () => send({ type: 'profile', profile: 'high' }));
-$('profile-low').addEventListener('click', () => send({ type: 'profile', profile: 'low' }));
-$('form').addEventListener('click', () => send({ type: 'form' }));
+
+for (const key of ['softkey0', 'softkey1', 'option']) {
+  $(key).addEventListener('click', () => command({ type: 'key', key }));
+}
+$('rotate').addEventListener('click', () => command({ type: 'rotate' }));
+for (const profile of ['high', 'low']) {
+  // A new profile starts the app again, also after it ended.
+  $(`profile-${profile}`).addEventListener('click', () => command({ type: 'profile', profile }, () => {
+    delete body.dataset.ended;
+    $('ended').hidden = true;
+  }));
+}
+$('form').addEventListener('click', () => command({ type: 'form' }));
 for (const button of $('speed').querySelectorAll('button')) {
-  button.addEventListener('click', () => send({ type: 'speed', factor: Number(button.dataset.factor) }));
+  button.addEventListener('click', () => command({ type: 'speed', factor: Number(button.dataset.factor) }));
 }
 
 // Find: asks the device where NAME is and outlines it on the screen.
@@ -271,6 +288,7 @@ function showDevice(data) {
     button.setAttribute('aria-pressed', String(Number(button.dataset.factor) === data.speed));
   }
   $('server').textContent = data.server || '?';
+  $('device').textContent = `${data.width}×${data.height}, ${data.orientation}`;
 }
 
 // What the banner shows, from its content: text, an image with the browser
@@ -301,10 +319,17 @@ function viewText(view) {
   return [view.form, ...(view.windows || [])].join(' + ');
 }
 
+let shownView = '';
+
 function showView(view) {
   const text = viewText(view);
   body.dataset.view = text;
   $('view').textContent = text + (view.map ? ` (map ${view.map})` : '');
+  // An outline belongs to the screen it was found on.
+  if (text !== shownView) {
+    $('found-box').hidden = true;
+    shownView = text;
+  }
   // The hand-off notice stays while the hand-off screen is up.
   const windows = view.windows || [];
   $('handoff').classList.toggle('over', !windows.includes('Browser') && !windows.includes('Call'));
