@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AdServerProcess.h"
+#include "BrowserRun.h"
 #include "EventLog.h"
 #include "ScriptParser.h"
 #include "SimOptions.h"
@@ -123,6 +124,18 @@ int main(int argc, char** argv)
     if (!options.eventsPath.empty() && !events.Open(options.eventsPath, error)) {
         std::cerr << "vuna-sim: " << error << "\n";
         return 1;
+    }
+
+    if (options.browserPort >= 0) {
+        if (options.webDir.empty()) {
+            options.webDir = TAVRO_SIM_WEB_DIR;
+        }
+        const int status = BrowserRun::Run(options, serverUrl, events, g_stop);
+        if (!options.statsPath.empty()) {
+            SaveStats(serverUrl, options.statsPath);
+        }
+        server.Stop();
+        return status;
     }
 
     int status = 0;

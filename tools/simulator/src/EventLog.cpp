@@ -38,14 +38,20 @@ bool EventLog::Open(const std::string& path, std::string& error)
 
 void EventLog::Write(std::int64_t t, const std::string& kind, const JsonLine& fields)
 {
-    if (!m_file.is_open()) {
+    if (!m_file.is_open() && !m_onLine) {
         return;
     }
     JsonLine line;
     line.Add("t", t).Add("kind", kind).Merge(fields);
-    m_file << line.ToString() << '\n';
-    // A run that ends badly still leaves its events behind.
-    m_file.flush();
+    const std::string text = line.ToString();
+    if (m_file.is_open()) {
+        m_file << text << '\n';
+        // A run that ends badly still leaves its events behind.
+        m_file.flush();
+    }
+    if (m_onLine) {
+        m_onLine(text);
+    }
 }
 
 std::string EventLog::Summary() const

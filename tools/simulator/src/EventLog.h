@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,6 +19,10 @@ public:
     bool Open(const std::string& path, std::string& error);
 
     void Write(std::int64_t t, const std::string& kind, const JsonLine& fields);
+    // Told every line as it is written (with or without a file), on the
+    // writer's thread; an empty function stops that.
+    typedef std::function<void(const std::string& line)> LineListener;
+    void SetLineListener(LineListener listener) { m_onLine = std::move(listener); }
 
     // Counted by kind of request, type of answer and type of report.
     void CountRequest(const std::string& kind) { ++m_requests[kind]; }
@@ -32,6 +37,7 @@ public:
 
 private:
     std::ofstream m_file;
+    LineListener m_onLine;
     std::map<std::string, int> m_requests;
     std::map<std::string, int> m_answers;
     std::map<std::string, int> m_reports;

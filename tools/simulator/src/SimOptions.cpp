@@ -6,7 +6,7 @@ namespace VunaSim {
 
 namespace {
 
-enum class Kind { Text, Latitude, Longitude, Screen, Clock, Flag };
+enum class Kind { Text, Latitude, Longitude, Screen, Clock, Port, Flag };
 
 struct OptionRule {
     const char* name;
@@ -31,6 +31,8 @@ const OptionRule OPTIONS[] = {
     {"--events", Kind::Text, &SimOptions::eventsPath},
     {"--stats", Kind::Text, &SimOptions::statsPath},
     {"--adserver", Kind::Text, &SimOptions::adServerPath},
+    {"--browser", Kind::Port, nullptr},
+    {"--web-dir", Kind::Text, &SimOptions::webDir},
     {"--help", Kind::Flag, nullptr},
 };
 
@@ -81,6 +83,15 @@ bool Apply(const OptionRule& rule, const std::string& value, SimOptions& options
         }
         error = "--clock takes virtual or real, not \"" + value + "\"";
         return false;
+    case Kind::Port: {
+        int port = 0;
+        if (!ParseInt(value, port) || port < 0 || port > 65535) {
+            error = "--browser takes a port from 0 (any free one) to 65535, not \"" + value + "\"";
+            return false;
+        }
+        options.browserPort = port;
+        return true;
+    }
     case Kind::Flag:
         options.help = true;
         return true;
@@ -146,6 +157,9 @@ const char* SimOptions::Usage()
            "  --events FILE           write what happened as JSON lines\n"
            "  --stats FILE            save the ad server's /stats at the end\n"
            "  --adserver PATH         the tavro-adserver program to start\n"
+           "  --browser PORT          show the device in a web browser at http://127.0.0.1:PORT/\n"
+           "                          (0: a free port) until Ctrl-C, instead of reading standard input\n"
+           "  --web-dir DIR           the page's files (default: the ones in the source tree)\n"
            "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey0|softkey1|option\n"
            "  | rotate portrait|landscape | form main|second | host checkin LAT LON KEYWORD\n"
            "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME [CAPTION]\n";

@@ -27,6 +27,8 @@ struct SimOptions {
     std::string eventsPath;    // empty: no event log
     std::string statsPath;     // empty: the server's statistics are not fetched
     std::string adServerPath;  // empty: the server built next to the simulator
+    int browserPort = -1;      // -1: no browser; 0: a free port
+    std::string webDir;        // empty: the page's files built into the simulator
     bool help = false;
 
     // False with a message for an unknown option, a missing or malformed

@@ -214,15 +214,74 @@ void Simulator::Settle()
     }
 }
 
-void Simulator::RunOneRealSlice(int timeoutMs)
+bool Simulator::RunOneRealSlice(int timeoutMs)
 {
-    if (EventLoop::RunOne(timeoutMs) > 0) {
-        m_lastActivity = std::chrono::steady_clock::now();
-        m_observer.Observe();
-        while (EventLoop::RunOne(0) > 0) {
-            m_observer.Observe();
-        }
+    if (EventLoop::RunOne(timeoutMs) == 0) {
+        return false;
     }
+    m_lastActivity = std::chrono::steady_clock::now();
+    m_observer.Observe();
+    while (EventLoop::RunOne(0) > 0) {
+        m_observer.Observe();
+    }
+    return true;
+}
+
+bool Simulator::RunRealTime(int sliceMs, double speed)
+{
+    if (!m_started) {
+        return false;
+    }
+    if (speed == 1.0 && DeviceClock::GetMode() == VunaDevice::ClockMode::Real) {
+        return RunOneRealSlice(sliceMs);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (DeviceClock::GetMode() == VunaDevice::ClockMode::Real) {
+        DeviceClock::UseVirtualTime(DeviceClock::GetWallTime());
+        m_lastPaced = now;
+    }
+    // The clock follows the real time since the last call, whatever the
+    // caller did meanwhile (rendering, serving pages), up to a second so
+    // that a long pause does not come back as one jump.
+    const double realMs = std::chrono::duration<double, std::milli>(now - m_lastPaced).count();
+    m_lastPaced = now;
+    m_pacedMs += std::min(realMs, 1000.0) * speed;
+    bool ran = false;
+    const std::int64_t ms = static_cast<std::int64_t>(m_pacedMs);
+    if (ms > 0) {
+        m_pacedMs -= static_cast<double>(ms);
+        const std::int64_t next = DeviceClock::GetNextDeadline();
+        ran = next >= 0 && next <= DeviceClock::GetTicks() + ms;
+        DeviceClock::Advance(ms);
+        m_observer.Observe();
+    }
+    return RunOneRealSlice(sliceMs) || ran;
+}
+
+bool Simulator::Touch(Osp::Ui::TouchStatus status, const Point& point, std::string& error)
+{
+    if (!m_started || m_app->GetAppFrame() == nullptr) {
+        error = "the app is not running";
+        return false;
+    }
+    if (!OnScreen(point, error)) {
+        return false;
+    }
+    VunaDevice::Screen::Touch(*m_app->GetAppFrame(), status, point);
+    m_observer.Observe();
+    return true;
+}
+
+Frame* Simulator::GetAppFrame() const
+{
+    return m_started ? m_app->GetAppFrame() : nullptr;
+}
+
+bool Simulator::IsSecondFormShown() const
+{
+    const Frame* pFrame = GetAppFrame();
+    return pFrame != nullptr && pFrame->GetCurrentForm() != nullptr &&
+           pFrame->GetCurrentForm() == m_app->GetSecondForm();
 }
 
 void Simulator::Wait(std::int64_t ms)
@@ -388,6 +447,9 @@ void Simulator::ShowHandoff(const std::string& appControlId, const std::vector<s
     }
     // The one shown before (if the user never went back) makes way.
     m_pHandoff = std::move(screen);
+    if (m_onHandoff) {
+        m_onHandoff(m_pHandoff->GetTitle(), arguments);
+    }
 }
 
 bool Simulator::PressKey(StepKey key, std::string& error)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,13 +52,29 @@ public:
     // Simulated milliseconds since Start.
     std::int64_t GetElapsedMs() const { return m_observer.Now(); }
 
+    // For a live front-end (the browser). About sliceMs of real time with
+    // the clock going speed times as fast (0 stands still; the first speed
+    // other than real time moves the device to virtual time, paced from
+    // then on). True when anything ran.
+    bool RunRealTime(int sliceMs, double speed);
+    // One step of a touch at a screen point.
+    bool Touch(Osp::Ui::TouchStatus status, const Osp::Graphics::Point& point, std::string& error);
+    // The app's frame; null before Start and after Finish.
+    Osp::Ui::Controls::Frame* GetAppFrame() const;
+    bool IsSecondFormShown() const;
+    // Told of each hand-off with the title of the screen it brings ("Browser", "Call").
+    typedef std::function<void(const std::string& title, const std::vector<std::string>& arguments)>
+        HandoffListener;
+    void SetHandoffListener(HandoffListener listener) { m_onHandoff = std::move(listener); }
+
 private:
     // Runs every ready handler, and waits for exchanges on the wire unless
     // nothing has happened for too long (a stalled server: virtual time then
     // moves on and the exchanges' own time limits end them).
     void Settle();
     void Wait(std::int64_t ms);
-    void RunOneRealSlice(int timeoutMs);
+    // True when a handler ran.
+    bool RunOneRealSlice(int timeoutMs);
 
     bool Tap(const ScriptStep& step, std::string& error);
     // drag and double.
@@ -78,6 +95,9 @@ private:
     bool m_started = false;
     // When a handler last ran: the network's grace runs from here.
     std::chrono::steady_clock::time_point m_lastActivity = std::chrono::steady_clock::now();
+    double m_pacedMs = 0;  // paced time not yet given to the clock (under a millisecond)
+    std::chrono::steady_clock::time_point m_lastPaced = std::chrono::steady_clock::now();
+    HandoffListener m_onHandoff;
 };
 
 }  // namespace VunaSim

@@ -19,6 +19,8 @@ TEST(SimOptionsTest, DefaultsRunTheDemoAccountInRealTimeAgainstAStartedServer)
     EXPECT_EQ(ClockChoice::Real, options.clock);
     EXPECT_EQ(ScreenChoice::High, options.screen);
     EXPECT_TRUE(options.scriptPath.empty());
+    EXPECT_EQ(-1, options.browserPort);
+    EXPECT_TRUE(options.webDir.empty());
 }
 
 TEST(SimOptionsTest, EachOptionSetsItsField)
@@ -53,6 +55,10 @@ TEST(SimOptionsTest, EachOptionSetsItsField)
         {{"--adserver", "/opt/bin/tavro-adserver"},
          [](const SimOptions& o) { return o.adServerPath == "/opt/bin/tavro-adserver"; }},
         {{"--help"}, [](const SimOptions& o) { return o.help; }},
+        {{"--browser", "0"}, [](const SimOptions& o) { return o.browserPort == 0; }},
+        {{"--browser=8123", "--web-dir", "/tmp/page"},
+         [](const SimOptions& o) { return o.browserPort == 8123 && o.webDir == "/tmp/page"; }},
+        {{"--browser", "65535"}, [](const SimOptions& o) { return o.browserPort == 65535; }},
         // The last of a repeated option wins.
         {{"--screen", "low", "--screen", "high"}, [](const SimOptions& o) { return o.screen == ScreenChoice::High; }},
     };
@@ -85,6 +91,11 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--script"}, "--script needs a value"},
         {{"--events="}, "--events needs a value"},
         {{"--help=yes"}, "--help takes no value"},
+        {{"--browser"}, "--browser needs a value"},
+        {{"--browser", "-1"}, "--browser takes a port"},
+        {{"--browser", "65536"}, "--browser takes a port"},
+        {{"--browser", "http"}, "--browser takes a port"},
+        {{"--web-dir="}, "--web-dir needs a value"},
     };
     for (const Case& c : cases) {
         SimOptions options;

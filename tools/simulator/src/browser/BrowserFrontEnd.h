@@ -1,0 +1,93 @@
+#pragma once
+// The device in the browser: runs the device in real time at the page's
+// chosen speed, polls the web server between slices, carries out what the
+// pages ask (see BrowserCommand), and keeps every page up to date: the
+// screen (rendered at most every RENDER_INTERVAL while something happened,
+// sent when its bytes changed), the device's state, every events-log line
+// (the last EVENT_HISTORY of them for a page that connects later), hand-offs,
+// the ad server's recorded reports, and the app's end.
+//
+// Everything runs on one thread: the device's event thread, which also
+// polls the web server.
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BrowserCommand.h"
+#include "LiveDevice.h"
+#include "PageChannel.h"
+#include "PageListener.h"
+
+namespace VunaSim {
+
+class DeviceWebServer;
+
+class BrowserFrontEnd : public PageListener, public LiveDevice::Listener {
+public:
+    typedef std::chrono::steady_clock Clock;
+    static constexpr std::chrono::milliseconds RENDER_INTERVAL{100};
+    static constexpr std::chrono::milliseconds STATS_INTERVAL{1000};
+    static constexpr int SLICE_MS = 20;
+    static constexpr std::size_t EVENT_HISTORY = 200;
+
+    // The ad server's /stats body; false with a message when it cannot be had.
+    typedef std::function<bool(std::string& body, std::string& error)> StatsFetcher;
+
+    struct Settings {
+        std::string serverUrl;    // the ad server, as the page shows it
+        StatsFetcher fetchStats;  // null: no statistics are sent
+    };
+
+    // device and pages must outlive the front-end; it listens to the device
+    // from construction to destruction.
+    BrowserFrontEnd(LiveDevice& device, PageChannel& pages, Settings settings);
+    ~BrowserFrontEnd() override;
+    BrowserFrontEnd(const BrowserFrontEnd&) = delete;
+    BrowserFrontEnd& operator=(const BrowserFrontEnd&) = delete;
+
+    // Until stop is set: the device, the server and Tick in turn. The
+    // front-end is the server's listener meanwhile.
+    void Run(DeviceWebServer& server, const volatile std::sig_atomic_t& stop);
+    // The timed part of the loop: the screen, the statistics, the app's end.
+    void Tick(Clock::time_point now);
+    double GetSpeed() const { return m_speed; }
+
+    // PageListener
+    void OnPageOpened(std::uint64_t socketId) override;
+    void OnPageMessage(std::uint64_t socketId, const std::string& text) override;
+    bool ReadScreen(std::string& png) override;
+
+    // LiveDevice::Listener
+    void OnEventLine(const std::string& line) override;
+    void OnHandoff(const std::string& app, const std::vector<std::string>& arguments) override;
+
+private:
+    // Carries out a command that parsed; false with a message.
+    bool Carry(const BrowserCommand& command, std::string& error);
+    void Locate(std::uint64_t socketId, const BrowserCommand& command);
+    // The device's state message when it differs from the last one sent.
+    void SendStateIfChanged();
+    void RenderIfChanged();
+    // Fetches the reports; empty when they cannot be had.
+    std::string FetchStats();
+
+    LiveDevice& m_device;
+    PageChannel& m_pages;
+    Settings m_settings;
+    double m_speed = 1.0;
+    bool m_screenDirty = true;  // something happened since the screen was last rendered
+    Clock::time_point m_lastRender;
+    std::shared_ptr<const std::string> m_pFrame;  // the last screen sent
+    std::string m_lastState;                      // the last device message sent
+    std::deque<std::string> m_recentEvents;       // as event messages
+    bool m_statsWanted = false;  // a report was answered since the last fetch
+    Clock::time_point m_lastStats;
+    bool m_endSent = false;
+};
+
+}  // namespace VunaSim

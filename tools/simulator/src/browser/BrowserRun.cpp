@@ -1,0 +1,49 @@
+#include "BrowserRun.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "BrowserFrontEnd.h"
+#include "DeviceWebServer.h"
+#include "SimulatorDevice.h"
+#include "StatsClient.h"
+
+namespace VunaSim {
+
+int BrowserRun::Run(const SimOptions& options, const std::string& serverUrl, EventLog& events,
+                    const volatile std::sig_atomic_t& stop)
+{
+    std::string error;
+    if (!std::ifstream(options.webDir + "/index.html")) {
+        std::cerr << "vuna-sim: warning: there is no page at " << options.webDir
+                  << "/index.html; the browser will get 500 for it\n";
+    }
+    DeviceWebServer server(options.webDir);
+    if (!server.Listen(static_cast<std::uint16_t>(options.browserPort), error)) {
+        std::cerr << "vuna-sim: " << error << "\n";
+        return 1;
+    }
+    SimulatorDevice device(options, serverUrl, events);
+    if (!device.Start(error)) {
+        std::cerr << "vuna-sim: " << error << "\n";
+        return 1;
+    }
+    BrowserFrontEnd::Settings settings;
+    settings.serverUrl = serverUrl;
+    settings.fetchStats = [serverUrl](std::string& body, std::string& fetchError) {
+        return StatsClient::Fetch(serverUrl, body, fetchError);
+    };
+    {
+        BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
+        // Flushed: whoever started us waits for this line to open the page.
+        std::cout << "vuna-sim: the device is at " << server.GetUrl() << " (the ad server is " << serverUrl
+                  << "); Ctrl-C ends." << std::endl;
+        frontEnd.Run(server, stop);
+    }
+    const double seconds = device.GetElapsedSeconds();
+    device.Finish();
+    std::cout << "vuna-sim: " << seconds << " s of device time\n" << events.Summary() << std::flush;
+    return 0;
+}
+
+}  // namespace VunaSim

@@ -1,0 +1,56 @@
+#pragma once
+// The simulated device on the web: a Boost.Beast HTTP and WebSocket server
+// on 127.0.0.1 (see HttpSession for what it answers and WebSocketSession for
+// the live connection). It runs on an io_context of its own that the owner
+// polls between slices of the device's loop, on the same thread: no thread
+// of its own, so no locks, and the listener is only ever called from Poll.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "PageChannel.h"
+#include "PageListener.h"
+#include "WebFiles.h"
+
+namespace VunaSim {
+
+class WebSessionHub;
+
+class DeviceWebServer {
+public:
+    // webFolder: where the page's files are (see WebFiles).
+    explicit DeviceWebServer(const std::string& webFolder);
+    // Closes every connection; nothing reaches the listener afterwards.
+    ~DeviceWebServer();
+    DeviceWebServer(const DeviceWebServer&) = delete;
+    DeviceWebServer& operator=(const DeviceWebServer&) = delete;
+
+    // Listens on 127.0.0.1:port (0: a free port). False with a message when
+    // the port cannot be had.
+    bool Listen(std::uint16_t port, std::string& error);
+    std::uint16_t GetPort() const;
+    // "http://127.0.0.1:PORT/"
+    std::string GetUrl() const;
+
+    // Runs what is ready on the server's connections, without waiting.
+    void Poll();
+    // The same io_context, for a test's clients.
+    boost::asio::io_context& GetContext() { return m_context; }
+    PageChannel& GetChannel();
+    // Told of pages and their messages (not owned); null stops that.
+    void SetListener(PageListener* pListener);
+
+private:
+    void DoAccept();
+    void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+
+    // Declared first: destroyed last, after every session's handler is gone.
+    boost::asio::io_context m_context;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    std::shared_ptr<WebSessionHub> m_pHub;  // owned; sessions hold it weakly
+};
+
+}  // namespace VunaSim

@@ -1,0 +1,91 @@
+#include "WebSessionHub.h"
+
+#include <vector>
+
+#include "WebSocketSession.h"
+
+namespace VunaSim {
+
+WebSessionHub::WebSessionHub(WebFiles files) : m_files(std::move(files)) {}
+
+WebSessionHub::~WebSessionHub()
+{
+    CloseAll();
+}
+
+void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,
+                                   boost::beast::http::request<boost::beast::http::string_body> upgrade)
+{
+    const std::shared_ptr<WebSocketSession> session =
+        std::make_shared<WebSocketSession>(std::move(socket), weak_from_this(), m_nextId++);
+    session->Start(std::move(upgrade));
+}
+
+void WebSessionHub::OnSocketOpened(WebSocketSession& session)
+{
+    m_open[session.GetId()] = session.shared_from_this();
+    if (m_pListener != nullptr) {
+        m_pListener->OnPageOpened(session.GetId());
+    }
+}
+
+void WebSessionHub::OnSocketText(WebSocketSession& session, const std::string& text)
+{
+    if (m_pListener != nullptr) {
+        m_pListener->OnPageMessage(session.GetId(), text);
+    }
+}
+
+void WebSessionHub::OnSocketClosed(WebSocketSession& session)
+{
+    m_open.erase(session.GetId());
+}
+
+void WebSessionHub::CloseAll()
+{
+    // Closing tells nobody, so the map stays as it is while it is walked.
+    for (const auto& entry : m_open) {
+        entry.second->Close();
+    }
+    m_open.clear();
+}
+
+void WebSessionHub::SendText(std::uint64_t socketId, const std::string& json)
+{
+    const auto found = m_open.find(socketId);
+    if (found != m_open.end()) {
+        found->second->Send(std::make_shared<const std::string>(json), false);
+    }
+}
+
+void WebSessionHub::SendBinary(std::uint64_t socketId, std::shared_ptr<const std::string> bytes)
+{
+    const auto found = m_open.find(socketId);
+    if (found != m_open.end()) {
+        found->second->Send(std::move(bytes), true);
+    }
+}
+
+void WebSessionHub::BroadcastText(const std::string& json)
+{
+    Broadcast(std::make_shared<const std::string>(json), false);
+}
+
+void WebSessionHub::BroadcastBinary(std::shared_ptr<const std::string> bytes)
+{
+    Broadcast(bytes, true);
+}
+
+void WebSessionHub::Broadcast(const std::shared_ptr<const std::string>& message, bool binary)
+{
+    // A slow page is dropped from inside Send, which removes it from m_open.
+    std::vector<std::shared_ptr<WebSocketSession>> sessions;
+    for (const auto& entry : m_open) {
+        sessions.push_back(entry.second);
+    }
+    for (const std::shared_ptr<WebSocketSession>& session : sessions) {
+        session->Send(message, binary);
+    }
+}
+
+}  // namespace VunaSim

@@ -1,0 +1,338 @@
+#include "BrowserFrontEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace VunaSim { namespace {
+
+using Clock = BrowserFrontEnd::Clock;
+using std::chrono::milliseconds;
+
+// A device that records what it was asked and answers as told.
+class FakeDevice : public LiveDevice {
+public:
+    void SetListener(Listener* pListener) override { pListener_ = pListener; }
+    bool RunRealTime(int, double) override { return false; }
+    bool Touch(TouchPhase phase, int x, int y, std::string& error) override
+    {
+        return Record("touch " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(x) + "," +
+                          std::to_string(y),
+                      error);
+    }
+    bool PressKey(StepKey key, std::string& error) override
+    {
+        return Record("key " + std::to_string(static_cast<int>(key)), error);
+    }
+    bool Rotate(std::string& error) override
+    {
+        state.landscape = !state.landscape;
+        std::swap(state.width, state.height);
+        return Record("rotate", error);
+    }
+    bool SwitchForm(std::string& error) override
+    {
+        state.secondForm = !state.secondForm;
+        return Record("form", error);
+    }
+    bool SetProfile(ScreenChoice profile, std::string& error) override
+    {
+        state = DeviceState();
+        state.profile = profile;
+        state.width = profile == ScreenChoice::High ? 480 : 240;
+        state.height = profile == ScreenChoice::High ? 800 : 400;
+        ended = false;
+        screen = "png of a new app";
+        return Record(profile == ScreenChoice::High ? "profile high" : "profile low", error);
+    }
+    bool Locate(const std::string& name, LocatedArea& area, std::string& error) override
+    {
+        if (name != "Map") {
+            error = "nothing named \"" + name + "\"";
+            return false;
+        }
+        area = LocatedArea{10, 20, 30, 40};
+        return true;
+    }
+    bool RunStepLine(const std::string& line, std::string& error) override { return Record("step " + line, error); }
+    bool EncodeScreen(std::string& png) override
+    {
+        ++encodings;
+        png = screen;
+        return !screen.empty();
+    }
+    DeviceState GetState() const override { return state; }
+    bool IsAppEnded() const override { return ended; }
+
+    bool Record(const std::string& action, std::string& error)
+    {
+        actions.push_back(action);
+        if (!failWith.empty()) {
+            error = failWith;
+            return false;
+        }
+        return true;
+    }
+
+    Listener* pListener_ = nullptr;
+    DeviceState state{ScreenChoice::High, 480, 800, false, false};
+    std::string screen = "png 1";
+    std::string failWith;  // every action fails with this when set
+    bool ended = false;
+    int encodings = 0;
+    std::vector<std::string> actions;
+};
+
+// The pages as the front-end sees them: what went to whom, in order.
+class FakePages : public PageChannel {
+public:
+    struct Sent {
+        std::uint64_t to;  // 0: every page
+        bool binary;
+        std::string bytes;
+    };
+    void SendText(std::uint64_t socketId, const std::string& json) override { sent.push_back({socketId, false, json}); }
+    void SendBinary(std::uint64_t socketId, std::shared_ptr<const std::string> bytes) override
+    {
+        sent.push_back({socketId, true, *bytes});
+    }
+    void BroadcastText(const std::string& json) override { sent.push_back({0, false, json}); }
+    void BroadcastBinary(std::shared_ptr<const std::string> bytes) override { sent.push_back({0, true, *bytes}); }
+    std::size_t GetPageCount() const override { return 1; }
+
+    // The texts sent (to anyone) that contain part.
+    std::vector<std::string> TextsWith(const std::string& part) const
+    {
+        std::vector<std::string> found;
+        for (const Sent& s : sent) {
+            if (!s.binary && s.bytes.find(part) != std::string::npos) {
+                found.push_back(s.bytes);
+            }
+        }
+        return found;
+    }
+    std::vector<std::string> Frames() const
+    {
+        std::vector<std::string> frames;
+        for (const Sent& s : sent) {
+            if (s.binary) {
+                frames.push_back(s.bytes);
+            }
+        }
+        return frames;
+    }
+
+    std::vector<Sent> sent;
+};
+
+const char* const REPORT_REPLY = R"({"t":5,"kind":"reply","request":"action","status":200,"bytes":2})";
+
+class BrowserFrontEndTest : public ::testing::Test {
+protected:
+    BrowserFrontEnd::Settings MakeSettings()
+    {
+        BrowserFrontEnd::Settings settings;
+        settings.serverUrl = "http://127.0.0.1:4242";
+        settings.fetchStats = [this](std::string& body, std::string& error) {
+            ++statsFetches;
+            if (statsBody.empty()) {
+                error = "connection refused";
+                return false;
+            }
+            body = statsBody;
+            return true;
+        };
+        return settings;
+    }
+
+    FakeDevice device;
+    FakePages pages;
+    int statsFetches = 0;
+    std::string statsBody = R"({"reports":[{"actionType":"IMPRESSION"},{"actionType":"IMPRESSION"},)"
+                            R"({"actionType":"LANDINGPAGE"}]})";
+    BrowserFrontEnd frontEnd{device, pages, MakeSettings()};
+    Clock::time_point start = Clock::now();
+};
+
+TEST_F(BrowserFrontEndTest, APageThatConnectsGetsTheStateTheScreenTheRecentEventsAndTheReports)
+{
+    for (int i = 0; i < 205; ++i) {
+        device.pListener_->OnEventLine(R"({"t":)" + std::to_string(i) + R"(,"kind":"log"})");
+    }
+    pages.sent.clear();
+    frontEnd.OnPageOpened(3);
+
+    ASSERT_EQ(1u + 1u + 200u + 1u, pages.sent.size());
+    EXPECT_EQ(R"({"type":"device","profile":"high","width":480,"height":800,"orientation":"portrait",)"
+              R"("form":"main","speed":1,"server":"http://127.0.0.1:4242"})",
+              pages.sent[0].bytes);
+    // The first frame is rendered for every page, this one included.
+    EXPECT_TRUE(pages.sent[1].binary);
+    EXPECT_EQ("png 1", pages.sent[1].bytes);
+    // The last 200 events, oldest first, to this page only.
+    EXPECT_EQ(3u, pages.sent[2].to);
+    EXPECT_EQ(R"({"type":"event","event":{"t":5,"kind":"log"}})", pages.sent[2].bytes);
+    EXPECT_EQ(R"({"type":"event","event":{"t":204,"kind":"log"}})", pages.sent[201].bytes);
+    EXPECT_EQ(R"({"type":"stats","total":3,"reports":{"IMPRESSION":2,"LANDINGPAGE":1}})", pages.sent[202].bytes);
+
+    // A second page gets the frame already rendered, to itself only.
+    pages.sent.clear();
+    frontEnd.OnPageOpened(4);
+    ASSERT_TRUE(pages.sent[1].binary);
+    EXPECT_EQ(4u, pages.sent[1].to);
+    EXPECT_EQ(1, device.encodings);
+}
+
+TEST_F(BrowserFrontEndTest, CarriesOutEachCommandAndAnswersItsId)
+{
+    struct Case {
+        const char* message;
+        const char* action;  // what the device was asked, "" for nothing
+    };
+    const Case cases[] = {
+        {R"({"type":"touch","status":"pressed","x":12,"y":34,"id":1})", "touch 0 12,34"},
+        {R"({"type":"touch","status":"double","x":5,"y":6,"id":1})", "touch 4 5,6"},
+        {R"({"type":"key","key":"option","id":1})", "key 2"},
+        {R"({"type":"rotate","id":1})", "rotate"},
+        {R"({"type":"form","id":1})", "form"},
+        {R"({"type":"profile","profile":"low","id":1})", "profile low"},
+        {R"({"type":"step","text":"tap banner","id":1})", "step tap banner"},
+        {R"({"type":"speed","factor":10,"id":1})", ""},
+    };
+    for (const Case& c : cases) {
+        device.actions.clear();
+        pages.sent.clear();
+        frontEnd.OnPageMessage(9, c.message);
+        EXPECT_EQ(std::vector<std::string>(*c.action ? 1 : 0, c.action), device.actions) << c.message;
+        EXPECT_EQ(1u, pages.TextsWith(R"({"type":"result","id":1,"ok":true})").size()) << c.message;
+    }
+    EXPECT_EQ(10.0, frontEnd.GetSpeed());
+}
+
+TEST_F(BrowserFrontEndTest, TellsEveryPageWhenTheDeviceStateChanges)
+{
+    frontEnd.OnPageOpened(1);
+    pages.sent.clear();
+    frontEnd.OnPageMessage(1, R"({"type":"rotate"})");
+    frontEnd.OnPageMessage(1, R"({"type":"speed","factor":2.5})");
+    frontEnd.OnPageMessage(1, R"({"type":"speed","factor":2.5})");
+    const std::vector<std::string> states = pages.TextsWith(R"("type":"device")");
+    ASSERT_EQ(2u, states.size());
+    EXPECT_NE(std::string::npos, states[0].find(R"("width":800,"height":480,"orientation":"landscape")"));
+    EXPECT_NE(std::string::npos, states[1].find(R"("speed":2.5)"));
+    // No id, no result.
+    EXPECT_TRUE(pages.TextsWith(R"("type":"result")").empty());
+}
+
+TEST_F(BrowserFrontEndTest, RefusalsAreAnsweredAndTheSessionGoesOn)
+{
+    frontEnd.OnPageMessage(2, R"({"type":"fly","id":5})");
+    frontEnd.OnPageMessage(2, "not json at all");
+    device.failWith = "the point 900,10 is not on the 480x800 screen";
+    frontEnd.OnPageMessage(2, R"({"type":"touch","status":"pressed","x":900,"y":10,"id":6})");
+    device.failWith.clear();
+    frontEnd.OnPageMessage(2, R"({"type":"key","key":"softkey1","id":7})");
+
+    const std::vector<std::string> results = pages.TextsWith(R"("type":"result")");
+    ASSERT_EQ(3u, results.size());
+    EXPECT_EQ(R"({"type":"result","id":5,"ok":false,"error":"unknown message type \"fly\""})", results[0]);
+    EXPECT_EQ(R"({"type":"result","id":6,"ok":false,"error":"the point 900,10 is not on the 480x800 screen"})",
+              results[1]);
+    EXPECT_EQ(R"({"type":"result","id":7,"ok":true})", results[2]);
+}
+
+TEST_F(BrowserFrontEndTest, LocateAnswersTheAskingPageWithoutTouchingAnything)
+{
+    frontEnd.OnPageMessage(4, R"({"type":"locate","name":"Map","id":11})");
+    frontEnd.OnPageMessage(4, R"({"type":"locate","name":"Moon","id":12})");
+    EXPECT_TRUE(device.actions.empty());
+    ASSERT_GE(pages.sent.size(), 4u);
+    EXPECT_EQ(4u, pages.sent[0].to);
+    EXPECT_EQ(R"({"type":"located","id":11,"name":"Map","found":true,"x":10,"y":20,"width":30,"height":40})",
+              pages.sent[0].bytes);
+    EXPECT_EQ(R"({"type":"result","id":11,"ok":true})", pages.sent[1].bytes);
+    EXPECT_EQ(R"({"type":"located","id":12,"name":"Moon","found":false,"error":"nothing named \"Moon\""})",
+              pages.sent[2].bytes);
+    EXPECT_EQ(R"({"type":"result","id":12,"ok":false,"error":"nothing named \"Moon\""})", pages.sent[3].bytes);
+}
+
+TEST_F(BrowserFrontEndTest, RendersAtMostEveryHundredMillisecondsAndSendsOnlyChangedScreens)
+{
+    frontEnd.Tick(start);
+    ASSERT_EQ(1, device.encodings);
+    EXPECT_EQ(std::vector<std::string>{"png 1"}, pages.Frames());
+
+    // Something happened, but too soon after the last rendering.
+    device.pListener_->OnEventLine(R"({"t":1,"kind":"view"})");
+    device.screen = "png 2";
+    frontEnd.Tick(start + milliseconds(50));
+    EXPECT_EQ(1, device.encodings);
+    frontEnd.Tick(start + milliseconds(100));
+    EXPECT_EQ(2, device.encodings);
+    EXPECT_EQ((std::vector<std::string>{"png 1", "png 2"}), pages.Frames());
+
+    // Nothing happened: nothing is rendered.
+    frontEnd.Tick(start + milliseconds(600));
+    EXPECT_EQ(2, device.encodings);
+
+    // Rendered again, the same bytes: not sent.
+    frontEnd.OnPageMessage(1, R"({"type":"touch","status":"released","x":1,"y":1})");
+    frontEnd.Tick(start + milliseconds(700));
+    EXPECT_EQ(3, device.encodings);
+    EXPECT_EQ(2u, pages.Frames().size());
+}
+
+TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASecond)
+{
+    frontEnd.Tick(start);
+    EXPECT_EQ(0, statsFetches);
+    device.pListener_->OnEventLine(R"({"t":1,"kind":"reply","request":"download","status":200,"bytes":9})");
+    frontEnd.Tick(start + milliseconds(1000));
+    EXPECT_EQ(0, statsFetches);
+
+    device.pListener_->OnEventLine(REPORT_REPLY);
+    frontEnd.Tick(start + milliseconds(1000));
+    EXPECT_EQ(1, statsFetches);
+    device.pListener_->OnEventLine(REPORT_REPLY);
+    device.pListener_->OnEventLine(REPORT_REPLY);
+    frontEnd.Tick(start + milliseconds(1500));
+    EXPECT_EQ(1, statsFetches);
+    frontEnd.Tick(start + milliseconds(2000));
+    EXPECT_EQ(2, statsFetches);
+    EXPECT_EQ(2u, pages.TextsWith(R"({"type":"stats","total":3,)").size());
+
+    // A server that cannot be reached: nothing is sent, and nothing breaks.
+    statsBody.clear();
+    device.pListener_->OnEventLine(REPORT_REPLY);
+    frontEnd.Tick(start + milliseconds(3000));
+    EXPECT_EQ(3, statsFetches);
+    EXPECT_EQ(2u, pages.TextsWith(R"("type":"stats")").size());
+}
+
+TEST_F(BrowserFrontEndTest, HandoffsAndTheAppsEndReachEveryPage)
+{
+    device.pListener_->OnHandoff("Browser", {"url:http://example.com/offer"});
+    EXPECT_EQ(1u, pages.TextsWith(R"({"type":"handoff","app":"Browser","args":["url:http://example.com/offer"]})")
+                      .size());
+
+    device.ended = true;
+    frontEnd.Tick(start);
+    frontEnd.Tick(start + milliseconds(200));
+    EXPECT_EQ(1u, pages.TextsWith(R"({"type":"ended"})").size());
+
+    // Only a new profile (a new app) is carried out now.
+    frontEnd.OnPageMessage(1, R"({"type":"touch","status":"pressed","x":1,"y":1,"id":1})");
+    EXPECT_TRUE(device.actions.empty());
+    EXPECT_EQ(1u, pages.TextsWith("the app has ended").size());
+    frontEnd.OnPageMessage(1, R"({"type":"profile","profile":"high","id":2})");
+    EXPECT_EQ(std::vector<std::string>{"profile high"}, device.actions);
+    frontEnd.Tick(start + milliseconds(400));
+    EXPECT_EQ("png of a new app", pages.Frames().back());
+    // Should the new app end too, the pages are told again.
+    device.ended = true;
+    frontEnd.Tick(start + milliseconds(600));
+    EXPECT_EQ(2u, pages.TextsWith(R"({"type":"ended"})").size());
+}
+
+}}  // namespace VunaSim
