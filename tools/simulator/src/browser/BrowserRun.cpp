@@ -24,17 +24,18 @@ int BrowserRun::Run(const SimOptions& options, const std::string& serverUrl, Eve
         return 1;
     }
     SimulatorDevice device(options, serverUrl, events);
-    if (!device.Start(error)) {
-        std::cerr << "vuna-sim: " << error << "\n";
-        return 1;
-    }
     BrowserFrontEnd::Settings settings;
     settings.serverUrl = serverUrl;
     settings.fetchStats = [serverUrl](std::string& body, std::string& fetchError) {
         return StatsClient::Fetch(serverUrl, body, fetchError);
     };
     {
+        // Listening before the app starts, so that a page gets the first events too.
         BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
+        if (!device.Start(error)) {
+            std::cerr << "vuna-sim: " << error << "\n";
+            return 1;
+        }
         // Flushed: whoever started us waits for this line to open the page.
         std::cout << "vuna-sim: the device is at " << server.GetUrl() << " (the ad server is " << serverUrl
                   << "); Ctrl-C ends." << std::endl;

@@ -140,6 +140,7 @@ void WebSocketSession::Fail(beast::error_code ec, const char* what)
     // A page going away is the usual end; anything else is worth a line.
     if (ec != websocket::error::closed && ec != boost::asio::error::eof &&
         ec != boost::asio::error::connection_reset && ec != boost::asio::error::broken_pipe &&
+        ec != boost::asio::error::not_connected &&
         ec != boost::asio::error::operation_aborted) {
         std::cerr << "vuna-sim: page " << m_id << ": " << what << ": " << ec.message() << " ("
                   << "WebSocketSession::Fail, " << __LINE__ << ")\n";
