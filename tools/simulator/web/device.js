@@ -205,10 +205,13 @@ for (const key of ['softkey0', 'softkey1', 'option']) {
 $('rotate').addEventListener('click', () => command({ type: 'rotate' }));
 for (const profile of ['high', 'low']) {
   // A new profile starts the app again, also after it ended.
-  $(`profile-${profile}`).addEventListener('click', () => command({ type: 'profile', profile }, () => {
-    delete body.dataset.ended;
-    $('ended').hidden = true;
-  }));
+  $(`profile-${profile}`).addEventListener('click', () => {
+    command({ type: 'profile', profile }, () => {
+      delete body.dataset.ended;
+      $('ended').hidden = true;
+    });
+    addLog('step', null, `A new app on the ${$(`profile-${profile}`).textContent} screen`);
+  });
 }
 $('form').addEventListener('click', () => command({ type: 'form' }));
 for (const button of $('speed').querySelectorAll('button')) {
@@ -336,7 +339,8 @@ function showView(view) {
 }
 
 function showHandoff(data) {
-  const args = (data.args || []).join(' ');
+  // The platform's arguments carry their scheme ("url:http://...", "tel:+1...").
+  const args = (data.args || []).map((arg) => arg.replace(/^(url|tel):/, '')).join(' ');
   const text = data.app === 'Browser' ? `The app opened the browser at ${args}`
              : data.app === 'Call' ? `The app called ${args}`
              : `The app handed off to ${data.app}: ${args}`;
@@ -357,7 +361,7 @@ function showEvent(event) {
       $('last-answer').textContent = event.type;
       break;
   }
-  addLog(event.kind, event.t, describe(event));
+  addLog(event.kind, event.t, describe(event), JSON.stringify(event));
 }
 
 function showStats(data) {
@@ -392,21 +396,21 @@ const HANDLERS = {
 
 // ---- the events log ---------------------------------------------------------
 
-// One readable line per event.
+// One readable line per event; the whole event is the entry's tooltip.
 function describe(e) {
   switch (e.kind) {
-    case 'request':
-      return e.type === 'checkin' ? `→ check-in at ${e.geo}, keywords ${e.keywords}` : `→ ${e.type} ${e.url || ''}`;
+    case 'request': return `→ ${requestText(e)}`;
     case 'answer': return `← ${e.type} answer (${e.status}, ${e.bytes} bytes)`;
     case 'reply': return `← reply to ${e.request} (${e.status}, ${e.bytes} bytes)`;
     case 'failure': return `✗ ${e.request} failed: ${e.reason}`;
-    case 'report': return `Report ${e.action} (campaign ${e.cid}, store ${e.sid})`;
+    case 'report': return `Report sent: ${e.action} (campaign ${e.cid}, store ${e.sid})`;
     case 'banner': return `Banner: ${BANNER_NAMES[bannerKind(e)]}` + (e.text ? ` “${e.text}”` : '') +
                           (e.picture ? ` ${e.picture}` : '');
     case 'view': return `Screen: ${viewText(e)}` + (e.map ? ` (map ${e.map})` : '');
     case 'app-control': return `Hand-off ${e.id}: ${(e.args || []).join(' ')}`;
+    case 'location': return e.fix === false ? 'Position asked for: no fix' : `Position given: ${e.lat},${e.lon}`;
     case 'step': return `Step: ${e.text}`;
-    case 'log': return `[${e.level}] ${e.function}:${e.line} ${e.message}`;
+    case 'log': return `[${e.level}] ${shortFunction(e.function)}:${e.line} ${e.message}`;
     default: {
       const { t, kind, ...fields } = e;
       return `${kind}: ${JSON.stringify(fields)}`;
@@ -414,7 +418,33 @@ function describe(e) {
   }
 }
 
-const logEntries = [];   // {kind, time, text}
+// "check-in at LAT,LON (KEYWORDS)", "action LANDINGPAGE", "download /images/NAME.png", "config".
+function requestText(e) {
+  if (e.type === 'checkin') {
+    return `check-in at ${e.geo} (${e.keywords})`;
+  }
+  let url = null;
+  try {
+    url = new URL(e.url);
+  } catch {
+    return `${e.type} ${e.url || ''}`;
+  }
+  if (e.type === 'action') {
+    return `action ${url.searchParams.get('typ') || ''}`;
+  }
+  if (e.type === 'download') {
+    return `download ${url.pathname}`;
+  }
+  return e.type;
+}
+
+// "void Tavro::Engine::Send(const std::string&)" -> "Tavro::Engine::Send"
+function shortFunction(signature = '') {
+  const name = signature.split('(')[0].trim();
+  return name.slice(name.lastIndexOf(' ') + 1);
+}
+
+const logEntries = [];   // {kind, time, text, detail}
 const logList = $('log');
 const hiddenKinds = new Set();
 
@@ -430,14 +460,15 @@ function formatTime(ms) {
 function logItem(entry) {
   const item = document.createElement('li');
   item.dataset.kind = entry.kind;
+  item.title = entry.detail;
   const time = document.createElement('time');
   time.textContent = formatTime(entry.time);
   item.append(time, ' ', entry.text);
   return item;
 }
 
-function addLog(kind, time, text) {
-  const entry = { kind, time, text };
+function addLog(kind, time, text, detail = text) {
+  const entry = { kind, time, text, detail };
   logEntries.push(entry);
   if (logEntries.length > LOG_KEPT) {
     logEntries.splice(0, logEntries.length - LOG_KEPT);
