@@ -26,7 +26,12 @@ function connect() {
   setConnection('connecting', 'Connecting…');
   socket = new WebSocket(`ws://${location.host}/ws`);
   socket.binaryType = 'blob';
-  socket.onopen = () => setConnection('open', 'Connected');
+  socket.onopen = () => {
+    setConnection('open', 'Connected');
+    // The device sends its recent events again on every connection.
+    logEntries.length = 0;
+    logList.replaceChildren();
+  };
   socket.onclose = () => {
     pending.clear();
     if (body.dataset.ended === 'true') {
@@ -90,7 +95,7 @@ function showFrame(blob) {
   const previous = frameUrl;
   frameUrl = URL.createObjectURL(blob);
   screen.src = frameUrl;
-  // The old frame is decoded and stays on screen until the new one replaces it.
+  // The image no longer needs the old frame (shown or still loading): the new one replaces it.
   if (previous) {
     URL.revokeObjectURL(previous);
   }
