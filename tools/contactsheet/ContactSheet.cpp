@@ -3,27 +3,16 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "CairoHandles.h"
+
 #include <algorithm>
 #include <fstream>
-#include <memory>
 
 namespace ContactSheet {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct LayoutDeleter {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-struct FontDeleter {
-    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-};
-typedef std::unique_ptr<cairo_surface_t, SurfaceDeleter> Surface;
+using ToolsCairo::Surface;
 
 std::string FolderOf(const std::string& path)
 {
@@ -35,8 +24,8 @@ std::string FolderOf(const std::string& path)
 // with an ellipsis after maxHeight pixels.
 void DrawText(cairo_t* cr, const std::string& text, double x, double y, int width, int maxHeight, const char* fontName)
 {
-    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
-    std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_from_string(fontName));
+    ToolsCairo::Layout layout(pango_cairo_create_layout(cr));
+    ToolsCairo::Font font(pango_font_description_from_string(fontName));
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_width(layout.get(), width * PANGO_SCALE);
     pango_layout_set_height(layout.get(), maxHeight * PANGO_SCALE);
@@ -90,7 +79,7 @@ bool Write(const std::vector<Entry>& entries, const std::string& title, const La
     const int height = layout.titleHeight + rows * cellHeight + layout.gap;
 
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(sheet.get()));
+    ToolsCairo::Context cr(cairo_create(sheet.get()));
     cairo_set_source_rgb(cr.get(), 0.93, 0.93, 0.94);
     cairo_paint(cr.get());
     cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);

@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AdServerProcess.h"
 #include "BrowserRun.h"
+#include "ConsoleFrontEnd.h"
 #include "EventLog.h"
-#include "ScriptParser.h"
+#include "SampleHost.h"
+#include "ScriptFrontEnd.h"
 #include "SimOptions.h"
 #include "Simulator.h"
 #include "StatsClient.h"
@@ -30,19 +32,6 @@ void OnSignal(int)
 }
 
 const int SERVER_START_TIMEOUT_MS = 15000;
-
-bool ReadFile(const std::string& path, std::string& text, std::string& error)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
-}
 
 // Fetches the server's statistics into path, and says how many reports it recorded.
 void SaveStats(const std::string& serverUrl, const std::string& path)
@@ -85,17 +74,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::vector<ScriptStep> steps;
-    if (!options.scriptPath.empty()) {
-        std::string script;
-        if (!ReadFile(options.scriptPath, script, error)) {
-            std::cerr << "vuna-sim: " << error << "\n";
-            return 2;
-        }
-        if (!ScriptParser::Parse(script, steps, error)) {
-            std::cerr << "vuna-sim: " << options.scriptPath << ": " << error << "\n";
-            return 2;
-        }
+    ScriptFrontEnd script;
+    if (!options.scriptPath.empty() && !script.Load(options.scriptPath, error)) {
+        std::cerr << "vuna-sim: " << error << "\n";
+        return 2;
     }
 
     // The console shows problems only; the events file has every entry.
@@ -130,7 +112,7 @@ int main(int argc, char** argv)
         if (options.webDir.empty()) {
             options.webDir = TAVRO_SIM_WEB_DIR;
         }
-        const int status = BrowserRun::Run(options, serverUrl, events, g_stop);
+        const int status = BrowserRun::Run(options, SampleHost::Factory(serverUrl), serverUrl, events, g_stop);
         if (!options.statsPath.empty()) {
             SaveStats(serverUrl, options.statsPath);
         }
@@ -140,7 +122,8 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        Simulator simulator(options, serverUrl, events);
+        // The sample app is the one host app there is.
+        Simulator simulator(options, std::unique_ptr<HostApp>(new SampleHost(options, serverUrl)), events);
         if (!simulator.Start(error)) {
             std::cerr << "vuna-sim: " << error << "\n";
             return 1;
@@ -148,27 +131,11 @@ int main(int argc, char** argv)
         if (options.scriptPath.empty()) {
             std::cout << "vuna-sim: the sample app is running against " << serverUrl
                       << ". Type script steps (e.g. `tap banner`, `shot home`); Ctrl-C ends." << std::endl;
-            simulator.RunInteractive(g_stop);
+            ConsoleFrontEnd(simulator.GetDriver(), simulator.GetRunner()).Run(g_stop);
         } else {
-            for (const ScriptStep& step : steps) {
-                if (g_stop != 0) {
-                    std::cerr << "vuna-sim: stopped at line " << step.line << "\n";
-                    status = 1;
-                    break;
-                }
-                if (simulator.IsAppEnded()) {
-                    std::cout << "vuna-sim: the app ended before line " << step.line << "\n";
-                    break;
-                }
-                if (!simulator.RunStep(step, error)) {
-                    std::cerr << "vuna-sim: " << options.scriptPath << ": line " << step.line << ": " << step.text
-                              << ": " << error << "\n";
-                    status = 1;
-                    break;
-                }
-            }
+            status = script.Run(simulator.GetDriver(), simulator.GetRunner(), g_stop);
         }
-        const double seconds = static_cast<double>(simulator.GetElapsedMs()) / 1000.0;
+        const double seconds = static_cast<double>(simulator.GetDriver().GetElapsedMs()) / 1000.0;
         simulator.Finish();
         std::cout << "vuna-sim: " << seconds << " s "
                   << (options.clock == ClockChoice::Virtual ? "of simulated time" : "of real time") << "\n"

@@ -8,9 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "CairoHandles.h"
 
 namespace adserver {
 namespace {
@@ -54,16 +55,6 @@ const StreetStyle& StyleOf(StreetClass kind)
 {
     return STYLES[static_cast<int>(kind)];
 }
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct LayoutDeleter {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
 
 void SetColour(cairo_t* cr, const Rgb& c)
 {
@@ -260,7 +251,7 @@ public:
         std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.order < b.order; });
         std::vector<std::array<double, 4>> taken;  // boxes drawn: x0, y0, x1, y1
         for (const Label& label : labels) {
-            std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(m_cr));
+            ToolsCairo::Layout layout(pango_cairo_create_layout(m_cr));
             PangoFontDescription* font = pango_font_description_new();
             pango_font_description_set_family(font, "DejaVu Sans");
             pango_font_description_set_absolute_size(font, label.size * PANGO_SCALE);
@@ -334,7 +325,7 @@ std::string MapPainter::Paint(const MercatorBox& area, int width, int height)
     if (!(area.east > area.west) || !(area.north > area.south)) {
         throw std::invalid_argument("empty map area");
     }
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+    ToolsCairo::Surface surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot create a map surface");
@@ -342,7 +333,7 @@ std::string MapPainter::Paint(const MercatorBox& area, int width, int height)
     const Frame frame(area, width, height);
     const double zoom = Mercator::ZoomForMetresPerPixel((area.east - area.west) / width);
     {
-        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        ToolsCairo::Context cr(cairo_create(surface.get()));
         Painter painter(cr.get(), frame, zoom);
         painter.Land();
         StreetClass minimum = StreetClass::Local;

@@ -134,6 +134,10 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options
             return false;
         }
     }
+    if (options.browserPort >= 0 && !options.scriptPath.empty()) {
+        error = "--browser and --script do not go together: the browser takes the steps";
+        return false;
+    }
     return true;
 }
 

@@ -96,6 +96,7 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--browser", "65536"}, "--browser takes a port"},
         {{"--browser", "http"}, "--browser takes a port"},
         {{"--web-dir="}, "--web-dir needs a value"},
+        {{"--browser", "0", "--script", "a.script"}, "--browser and --script do not go together"},
     };
     for (const Case& c : cases) {
         SimOptions options;

@@ -50,6 +50,21 @@ protected:
         return transaction;
     }
 
+    // A time limit of limitMs that runs from now: one millisecond short of
+    // it the transaction goes on; when it passes, the transaction aborts
+    // with expected and nothing else.
+    void ExpectAbortWhenTheLimitPasses(RecordingListener& listener, int limitMs, result expected,
+                                       const std::string& context = std::string())
+    {
+        DeviceClock::Advance(limitMs - 1);
+        DrainEventLoop();
+        EXPECT_FALSE(listener.IsFinished()) << context;
+        DeviceClock::Advance(1);
+        ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << context;
+        EXPECT_EQ(HttpEventKind::Aborted, listener.LastKind()) << context;
+        EXPECT_EQ(expected, listener.AbortResult()) << context;
+    }
+
     std::unique_ptr<HttpSession> m_session;
 };
 
@@ -404,12 +419,7 @@ TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)
             return listener.Count(HttpEventKind::Read) == c.readsBefore && HasDeadlineIn(limit);
         })) << c.name;
 
-        DeviceClock::Advance(limit - 1);
-        DrainEventLoop();
-        EXPECT_FALSE(listener.IsFinished()) << c.name;
-        DeviceClock::Advance(1);
-        ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << c.name;
-        EXPECT_EQ(E_NO_RESPONSE, listener.AbortResult()) << c.name;
+        ExpectAbortWhenTheLimitPasses(listener, limit, E_NO_RESPONSE, c.name);
         EXPECT_EQ(c.readsBefore, listener.Count(HttpEventKind::Read)) << c.name;
         transaction.reset();
         m_session.reset();
@@ -458,12 +468,7 @@ TEST_F(HttpTransactionTest, ResponseStallingAfterAPieceAbortsOnceTheLimitPassesS
     server.GetConnection(0).Send("-next");
     ASSERT_TRUE(RunUntil([&] { return listener.Count(HttpEventKind::Read) == 2; }));
 
-    DeviceClock::Advance(limit - 1);
-    DrainEventLoop();
-    EXPECT_FALSE(listener.IsFinished());
-    DeviceClock::Advance(1);
-    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
-    EXPECT_EQ(E_NO_RESPONSE, listener.AbortResult());
+    ExpectAbortWhenTheLimitPasses(listener, limit, E_NO_RESPONSE);
     EXPECT_EQ("first-next", listener.body);
 }
 
@@ -532,10 +537,8 @@ TEST_F(HttpTransactionTest, ConnectThatNeverCompletesTimesOut)
     RunUntil([] { return false; }, 100);
     ASSERT_TRUE(HasDeadlineIn(3000)) << "the connection was made; the test needs a connect that hangs";
 
-    DeviceClock::Advance(3000);
-    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
+    ExpectAbortWhenTheLimitPasses(listener, 3000, E_TIMEOUT);
     EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
-    EXPECT_EQ(E_TIMEOUT, listener.AbortResult());
 }
 
 TEST_F(HttpTransactionTest, RequestThatCannotBeWrittenTimesOut)
@@ -566,10 +569,8 @@ TEST_F(HttpTransactionTest, RequestThatCannotBeWrittenTimesOut)
     RunUntil([] { return false; }, 100);
     ASSERT_TRUE(HasDeadlineIn(2000)) << "the whole request was written; the test needs a write that stalls";
 
-    DeviceClock::Advance(2000);
-    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
+    ExpectAbortWhenTheLimitPasses(listener, 2000, E_TIMEOUT);
     EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
-    EXPECT_EQ(E_TIMEOUT, listener.AbortResult());
 }
 
 TEST_F(HttpTransactionTest, BodyOverTheCapAborts)

@@ -10,8 +10,8 @@
 
 namespace VunaSim {
 
-int BrowserRun::Run(const SimOptions& options, const std::string& serverUrl, EventLog& events,
-                    const volatile std::sig_atomic_t& stop)
+int BrowserRun::Run(const SimOptions& options, HostAppFactory makeHost, const std::string& serverUrl,
+                    EventLog& events, const volatile std::sig_atomic_t& stop)
 {
     std::string error;
     if (!std::ifstream(options.webDir + "/index.html")) {
@@ -23,7 +23,7 @@ int BrowserRun::Run(const SimOptions& options, const std::string& serverUrl, Eve
         std::cerr << "vuna-sim: " << error << "\n";
         return 1;
     }
-    SimulatorDevice device(options, serverUrl, events);
+    SimulatorDevice device(options, std::move(makeHost), events);
     BrowserFrontEnd::Settings settings;
     settings.serverUrl = serverUrl;
     settings.fetchStats = [serverUrl](std::string& body, std::string& fetchError) {

@@ -1,5 +1,10 @@
 #include "SimulatorDevice.h"
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <sstream>
+
+#include "HandoffScreen.h"
 #include "PlatformText.h"
 #include "ScreenSearch.h"
 #include "ScriptParser.h"
@@ -44,16 +49,25 @@ Rectangle SoftkeyArea(const Osp::Ui::Controls::Form& form, Osp::Ui::Controls::So
     return Rectangle(x, top, third, bounds.y + bounds.height - top);
 }
 
+const char* KeyName(StepKey key)
+{
+    switch (key) {
+    case StepKey::Softkey0:
+        return "softkey0";
+    case StepKey::Softkey1:
+        return "softkey1";
+    case StepKey::Option:
+        return "option";
+    }
+    return "";
+}
+
 }  // namespace
 
-SimulatorDevice::SimulatorDevice(const SimOptions& options, const std::string& serverUrl, EventLog& events)
-    : m_options(options), m_serverUrl(serverUrl), m_events(events)
+SimulatorDevice::SimulatorDevice(const SimOptions& options, HostAppFactory makeHost, EventLog& events)
+    : m_options(options), m_makeHost(std::move(makeHost)), m_events(events)
 {
-    m_events.SetLineListener([this](const std::string& line) {
-        if (m_pListener != nullptr) {
-            m_pListener->OnEventLine(line);
-        }
-    });
+    m_events.SetLineListener([this](const std::string& line) { OnEventLine(line); });
 }
 
 SimulatorDevice::~SimulatorDevice()
@@ -64,14 +78,9 @@ SimulatorDevice::~SimulatorDevice()
 
 bool SimulatorDevice::Start(std::string& error)
 {
-    m_pSimulator.reset(new Simulator(m_options, m_serverUrl, m_events));
-    m_pSimulator->SetHandoffListener([this](const std::string& title, const std::vector<std::string>& arguments) {
-        if (m_pListener != nullptr) {
-            m_pListener->OnHandoff(title, arguments);
-        }
-    });
-    if (!m_pSimulator->Start(error)) {
-        m_pSimulator.reset();
+    m_pSession.reset(new Simulator(m_options, m_makeHost(m_options), m_events));
+    if (!m_pSession->Start(error)) {
+        m_pSession.reset();
         return false;
     }
     return true;
@@ -79,15 +88,15 @@ bool SimulatorDevice::Start(std::string& error)
 
 void SimulatorDevice::Finish()
 {
-    if (m_pSimulator) {
-        m_pSimulator->Finish();
-        m_pSimulator.reset();
+    if (m_pSession) {
+        m_pSession->Finish();
+        m_pSession.reset();
     }
 }
 
 double SimulatorDevice::GetElapsedSeconds() const
 {
-    return m_pSimulator ? static_cast<double>(m_pSimulator->GetElapsedMs()) / 1000.0 : 0.0;
+    return m_pSession ? static_cast<double>(m_pSession->GetDriver().GetElapsedMs()) / 1000.0 : 0.0;
 }
 
 void SimulatorDevice::SetListener(Listener* pListener)
@@ -95,21 +104,58 @@ void SimulatorDevice::SetListener(Listener* pListener)
     m_pListener = pListener;
 }
 
+void SimulatorDevice::OnEventLine(const std::string& line)
+{
+    if (m_pListener == nullptr) {
+        return;
+    }
+    m_pListener->OnEventLine(line);
+    // The hand-off's event names the application and its arguments.
+    if (line.find("\"kind\":\"app-control\"") == std::string::npos) {
+        return;
+    }
+    boost::property_tree::ptree event;
+    try {
+        std::istringstream in(line);
+        boost::property_tree::read_json(in, event);
+    } catch (const boost::property_tree::ptree_error&) {
+        return;
+    }
+    std::vector<std::string> arguments;
+    if (const auto args = event.get_child_optional("args")) {
+        for (const auto& argument : *args) {
+            arguments.push_back(argument.second.data());
+        }
+    }
+    m_pListener->OnHandoff(HandoffScreen::TitleFor(event.get<std::string>("id", "")), arguments);
+}
+
 bool SimulatorDevice::RunRealTime(int sliceMs, double speed)
 {
-    if (!m_pSimulator) {
+    if (!m_pSession) {
         return false;
     }
-    return m_pSimulator->RunRealTime(sliceMs, speed);
+    DeviceDriver& driver = m_pSession->GetDriver();
+    driver.RunRealTime(sliceMs, speed);
+    const Frame* pFrame = driver.GetFrame();
+    return pFrame != nullptr && VunaDevice::Screen::IsRedrawPending(*pFrame);
 }
 
 bool SimulatorDevice::Touch(TouchPhase phase, int x, int y, std::string& error)
 {
-    if (!m_pSimulator) {
+    if (!m_pSession || m_pSession->GetDriver().GetFrame() == nullptr) {
         error = "the app is not running";
         return false;
     }
-    return m_pSimulator->Touch(StatusOf(phase), Osp::Graphics::Point(x, y), error);
+    DeviceDriver& driver = m_pSession->GetDriver();
+    const Osp::Graphics::Point point(x, y);
+    if (!driver.IsOnScreen(point, error)) {
+        return false;
+    }
+    driver.Touch(StatusOf(phase), point);
+    // The loop runs on; only what the touch changed is read into the events now.
+    driver.Observe();
+    return true;
 }
 
 bool SimulatorDevice::PressKey(StepKey key, std::string& error)
@@ -117,8 +163,7 @@ bool SimulatorDevice::PressKey(StepKey key, std::string& error)
     ScriptStep step;
     step.kind = StepKind::Key;
     step.key = key;
-    step.text = std::string("key ") + (key == StepKey::Softkey0 ? "softkey0" : key == StepKey::Softkey1 ? "softkey1"
-                                                                                                        : "option");
+    step.text = std::string("key ") + KeyName(key);
     return RunStep(step, error);
 }
 
@@ -149,7 +194,7 @@ bool SimulatorDevice::SetProfile(ScreenChoice profile, std::string& error)
 
 bool SimulatorDevice::Locate(const std::string& name, LocatedArea& area, std::string& error)
 {
-    const Frame* pFrame = m_pSimulator ? m_pSimulator->GetAppFrame() : nullptr;
+    const Frame* pFrame = m_pSession ? m_pSession->GetDriver().GetFrame() : nullptr;
     if (pFrame == nullptr) {
         error = "the app is not running";
         return false;
@@ -159,12 +204,8 @@ bool SimulatorDevice::Locate(const std::string& name, LocatedArea& area, std::st
         error = "nothing named or labelled \"" + name + "\" is on screen";
         return false;
     }
-    Rectangle bounds;
-    if (target.isSoftkey) {
-        bounds = SoftkeyArea(*pFrame->GetCurrentForm(), target.softkey);
-    } else {
-        bounds = target.pControl->GetAbsoluteBounds();
-    }
+    const Rectangle bounds = target.isSoftkey ? SoftkeyArea(*pFrame->GetCurrentForm(), target.softkey)
+                                              : target.pControl->GetAbsoluteBounds();
     area.x = bounds.x;
     area.y = bounds.y;
     area.width = bounds.width;
@@ -183,25 +224,24 @@ bool SimulatorDevice::RunStepLine(const std::string& line, std::string& error)
 
 bool SimulatorDevice::RunStep(ScriptStep step, std::string& error)
 {
-    if (!m_pSimulator) {
+    if (!m_pSession) {
         error = "the app is not running";
         return false;
     }
     step.line = ++m_stepCount;
-    return m_pSimulator->RunStep(step, error);
+    return m_pSession->GetRunner().RunStep(step, error);
 }
 
 bool SimulatorDevice::EncodeScreen(std::string& png)
 {
-    Frame* pFrame = m_pSimulator ? m_pSimulator->GetAppFrame() : nullptr;
-    return pFrame != nullptr && !IsFailed(VunaDevice::Screen::EncodeScreenshot(*pFrame, png));
+    return m_pSession && !IsFailed(m_pSession->GetDriver().EncodeScreen(png));
 }
 
 DeviceState SimulatorDevice::GetState() const
 {
     DeviceState state;
     state.profile = m_options.screen;
-    const Frame* pFrame = m_pSimulator ? m_pSimulator->GetAppFrame() : nullptr;
+    const Frame* pFrame = m_pSession ? m_pSession->GetDriver().GetFrame() : nullptr;
     if (pFrame == nullptr) {
         return state;
     }
@@ -210,13 +250,13 @@ DeviceState SimulatorDevice::GetState() const
     state.height = screen.height;
     state.landscape = pFrame->GetOrientation() == Osp::Ui::ORIENTATION_LANDSCAPE ||
                       pFrame->GetOrientation() == Osp::Ui::ORIENTATION_LANDSCAPE_REVERSE;
-    state.secondForm = m_pSimulator->IsSecondFormShown();
+    state.secondForm = m_pSession->GetHost().GetShownForm() == HostForm::Second;
     return state;
 }
 
 bool SimulatorDevice::IsAppEnded() const
 {
-    return m_pSimulator && m_pSimulator->IsAppEnded();
+    return m_pSession && m_pSession->GetDriver().IsAppEnded();
 }
 
 }  // namespace VunaSim

@@ -1,13 +1,16 @@
 #pragma once
-// The LiveDevice the browser drives, on the simulator: one Simulator at a
-// time, made again on the other screen when the profile changes. Rotations,
-// form switches and keys go through the simulator's script steps, so that
-// they show in the events as steps do.
+// The LiveDevice the browser drives, on the simulator: one session
+// (Simulator: host app, device driver, step runner) at a time, made again
+// with the other screen when the profile changes. Rotations, form switches,
+// keys and typed steps go through the step runner, so that they show in the
+// events as script steps do; touches go to the device directly. Hand-offs
+// are read from the events ("app-control").
 
 #include <memory>
 #include <string>
 
 #include "EventLog.h"
+#include "HostApp.h"
 #include "LiveDevice.h"
 #include "SimOptions.h"
 
@@ -17,15 +20,16 @@ class Simulator;
 
 class SimulatorDevice : public LiveDevice {
 public:
-    // events: the run's log (must outlive the device); its lines go to the listener.
-    SimulatorDevice(const SimOptions& options, const std::string& serverUrl, EventLog& events);
+    // makeHost: the app of each session. events: the run's log (must outlive
+    // the device); its lines go to the listener.
+    SimulatorDevice(const SimOptions& options, HostAppFactory makeHost, EventLog& events);
     ~SimulatorDevice() override;
     SimulatorDevice(const SimulatorDevice&) = delete;
     SimulatorDevice& operator=(const SimulatorDevice&) = delete;
 
-    // Starts the app on the options' screen; false with a message.
+    // Starts a session on the options' screen; false with a message.
     bool Start(std::string& error);
-    // Ends the app.
+    // Ends the session.
     void Finish();
     double GetElapsedSeconds() const;
 
@@ -43,14 +47,15 @@ public:
     bool IsAppEnded() const override;
 
 private:
+    void OnEventLine(const std::string& line);
     bool RunStep(ScriptStep step, std::string& error);
 
     SimOptions m_options;  // the screen follows the profile
-    std::string m_serverUrl;
+    HostAppFactory m_makeHost;
     EventLog& m_events;
-    std::unique_ptr<Simulator> m_pSimulator;  // null while none runs
-    Listener* m_pListener = nullptr;          // not owned
-    int m_stepCount = 0;                      // the steps' "line" in the events
+    std::unique_ptr<Simulator> m_pSession;  // null while none runs
+    Listener* m_pListener = nullptr;        // not owned
+    int m_stepCount = 0;                    // the steps' "line" in the events
 };
 
 }  // namespace VunaSim
