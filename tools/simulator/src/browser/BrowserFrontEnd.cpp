@@ -8,9 +8,6 @@
 
 namespace VunaSim {
 
-constexpr std::chrono::milliseconds BrowserFrontEnd::RENDER_INTERVAL;
-constexpr std::chrono::milliseconds BrowserFrontEnd::STATS_INTERVAL;
-
 namespace {
 
 // The events log's answer to a report: the ad server recorded one more.
