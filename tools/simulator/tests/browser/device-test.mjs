@@ -169,6 +169,18 @@ async function run(chromium, simulator, shotPath, pageErrors) {
     page.on('pageerror', (error) => pageErrors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && pageErrors.push(message.text()));
     await page.goto(address, { timeout: STEP_LIMIT_MS });
+    // Watches the page as it shows things: when a frame last came, when a download's answer last came.
+    await page.evaluate(() => {
+      const watch = window.testWatch = { lastFrame: 0, lastDownloadReply: 0 };
+      new MutationObserver(() => { watch.lastFrame = performance.now(); })
+        .observe(document.getElementById('screen'), { attributes: true, attributeFilter: ['src'] });
+      new MutationObserver((changes) => {
+        const items = changes.flatMap((change) => [...change.addedNodes]);
+        if (items.some((item) => /reply to download|download failed/.test(item.textContent))) {
+          watch.lastDownloadReply = performance.now();
+        }
+      }).observe(document.getElementById('log'), { childList: true });
+    });
 
     await waitFor(page, 'the page is connected and shows the screen', () =>
       document.body.dataset.connection === 'open' && document.getElementById('screen').naturalWidth > 0);
@@ -190,6 +202,15 @@ async function run(chromium, simulator, shotPath, pageErrors) {
 
     await clickOnScreen(page, 'the Map button', await find(page, 'Map'));
     await waitFor(page, 'the store map shows', () => document.body.dataset.view === 'IDF_STORE_MAP_FORM');
+    // For the screenshot: the map's pictures answered, and a frame painted after the last of them.
+    await waitFor(page, "the map's downloads are answered and a frame newer than their answers shows", () => {
+      const count = (kind, text) => [...document.querySelectorAll(`#log li[data-kind="${kind}"]`)]
+        .filter((item) => item.textContent.includes(text)).length;
+      const answered = count('reply', 'reply to download') + count('failure', 'download failed');
+      const watch = window.testWatch;
+      return count('request', '→ download /openls') > 0 && answered >= count('request', '→ download') &&
+             watch.lastFrame > watch.lastDownloadReply;
+    });
 
     await waitFor(page, 'the reports panel shows LANDINGPAGE and MAP recorded by the server', () => {
       const count = (name) =>
