@@ -1,9 +1,17 @@
 #include "BrowserFrontEnd.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "DeviceWebServer.h"
 
 namespace VunaSim { namespace {
 
@@ -14,7 +22,15 @@ using std::chrono::milliseconds;
 class FakeDevice : public LiveDevice {
 public:
     void SetListener(Listener* pListener) override { pListener_ = pListener; }
-    bool RunRealTime(int, double) override { return false; }
+    bool RunRealTime(int, double speed) override
+    {
+        ++slices;
+        lastSpeed = speed;
+        if (onSlice) {
+            onSlice();
+        }
+        return false;
+    }
     bool Touch(TouchPhase phase, int x, int y, std::string& error) override
     {
         return Record("touch " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(x) + "," +
@@ -81,6 +97,9 @@ public:
     std::string failWith;  // every action fails with this when set
     bool ended = false;
     int encodings = 0;
+    int slices = 0;
+    double lastSpeed = -1;
+    std::function<void()> onSlice;
     std::vector<std::string> actions;
 };
 
@@ -333,6 +352,81 @@ TEST_F(BrowserFrontEndTest, HandoffsAndTheAppsEndReachEveryPage)
     device.ended = true;
     frontEnd.Tick(start + milliseconds(600));
     EXPECT_EQ(2u, pages.TextsWith(R"({"type":"ended"})").size());
+}
+
+// The loop itself, with the real web server: a page that connects while it
+// runs is served between the device's slices, and once the loop ends the
+// server no longer reaches the front-end.
+TEST(BrowserFrontEndRunTest, ServesPagesBetweenTheDevicesSlicesUntilStopped)
+{
+    namespace beast = boost::beast;
+    namespace websocket = boost::beast::websocket;
+    char folder[] = "/tmp/vuna-web-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    DeviceWebServer server(folder);
+    std::string error;
+    ASSERT_TRUE(server.Listen(0, error)) << error;
+    FakeDevice device;
+    BrowserFrontEnd::Settings settings;
+    settings.serverUrl = "http://127.0.0.1:4242";
+    BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
+
+    websocket::stream<beast::tcp_stream> page(server.GetContext());
+    beast::flat_buffer buffer;
+    std::vector<std::string> received;
+    std::function<void()> readNext = [&] {
+        page.async_read(buffer, [&](beast::error_code ec, std::size_t) {
+            if (ec) {
+                return;
+            }
+            received.push_back(beast::buffers_to_string(buffer.data()));
+            buffer.consume(buffer.size());
+            readNext();
+        });
+    };
+    beast::get_lowest_layer(page).connect(
+        boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), server.GetPort()));
+    page.async_handshake("127.0.0.1:" + std::to_string(server.GetPort()), "/ws", [&](beast::error_code ec) {
+        ASSERT_FALSE(ec) << ec.message();
+        page.text(true);
+        page.write(boost::asio::buffer(std::string(R"({"type":"speed","factor":3})")));
+        readNext();
+    });
+
+    // Stops once the page has its greeting and its speed took effect, or
+    // after a bound of slices (some 20 ms each).
+    volatile std::sig_atomic_t stop = 0;
+    device.onSlice = [&] {
+        if ((received.size() >= 2 && device.lastSpeed == 3.0) || device.slices > 500) {
+            stop = 1;
+        }
+    };
+    frontEnd.Run(server, stop);
+
+    EXPECT_LE(device.slices, 500);
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_NE(std::string::npos, received[0].find(R"("type":"device")")) << received[0];
+    EXPECT_EQ("png 1", received[1]);
+    EXPECT_EQ(3.0, frontEnd.GetSpeed());
+    // No longer the server's listener: the screen is not read for it.
+    beast::tcp_stream http(server.GetContext());
+    http.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), server.GetPort()));
+    beast::http::request<beast::http::string_body> request(beast::http::verb::get, "/screen.png", 11);
+    request.set(beast::http::field::host, "127.0.0.1:" + std::to_string(server.GetPort()));
+    beast::http::response<beast::http::string_body> response;
+    beast::flat_buffer httpBuffer;
+    bool answered = false;
+    beast::http::async_write(http, request, [&](beast::error_code ec, std::size_t) {
+        ASSERT_FALSE(ec) << ec.message();
+        beast::http::async_read(http, httpBuffer, response, [&](beast::error_code, std::size_t) { answered = true; });
+    });
+    for (int i = 0; i < 500 && !answered; ++i) {
+        server.RunUntil(Clock::now() + std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(beast::http::status::service_unavailable, response.result());
+    beast::get_lowest_layer(page).close();
+    rmdir(folder);
 }
 
 }}  // namespace VunaSim

@@ -33,11 +33,16 @@ void BrowserFrontEnd::Run(DeviceWebServer& server, const volatile std::sig_atomi
 {
     server.SetListener(this);
     while (stop == 0) {
+        const Clock::time_point sliceEnd = Clock::now() + std::chrono::milliseconds(SLICE_MS);
         if (m_device.RunRealTime(SLICE_MS, m_speed)) {
             m_screenDirty = true;
         }
         server.Poll();
         Tick(Clock::now());
+        // A device with nothing to wait for (no app, or its clock paced by
+        // us) returns at once: the rest of the slice goes to the pages, so
+        // that the loop does not spin.
+        server.RunUntil(sliceEnd);
     }
     server.SetListener(nullptr);
 }

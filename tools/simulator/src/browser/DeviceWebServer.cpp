@@ -64,6 +64,12 @@ void DeviceWebServer::Poll()
     m_context.poll();
 }
 
+void DeviceWebServer::RunUntil(std::chrono::steady_clock::time_point deadline)
+{
+    m_context.restart();
+    m_context.run_until(deadline);
+}
+
 PageChannel& DeviceWebServer::GetChannel()
 {
     return *m_pHub;

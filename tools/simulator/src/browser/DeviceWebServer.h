@@ -7,6 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
 
     // Runs what is ready on the server's connections, without waiting.
     void Poll();
+    // Runs the server's connections until the deadline (at once when it passed).
+    void RunUntil(std::chrono::steady_clock::time_point deadline);
     // The same io_context, for a test's clients.
     boost::asio::io_context& GetContext() { return m_context; }
     PageChannel& GetChannel();
