@@ -36,9 +36,9 @@ int BrowserRun::Run(const SimOptions& options, HostAppFactory makeHost, const st
             std::cerr << "vuna-sim: " << error << "\n";
             return 1;
         }
-        // Flushed: whoever started us waits for this line to open the page.
-        std::cout << "vuna-sim: the device is at " << server.GetUrl() << " (the ad server is " << serverUrl
-                  << "); Ctrl-C ends." << std::endl;
+        std::cout << "vuna-sim: the app is running against the ad server at " << serverUrl << "; Ctrl-C ends.\n";
+        // Flushed, and last: whoever started us waits for this line to open the page.
+        std::cout << "vuna-sim: the device is at " << server.GetUrl() << std::endl;
         frontEnd.Run(server, stop);
     }
     const double seconds = device.GetElapsedSeconds();
