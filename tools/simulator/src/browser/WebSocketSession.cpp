@@ -71,8 +71,6 @@ void WebSocketSession::OnRead(beast::error_code ec, std::size_t)
     m_buffer.consume(m_buffer.size());
     if (text) {
         if (std::shared_ptr<WebSessionHub> hub = m_hub.lock()) {
-            // Keeps this session alive should the hub drop it meanwhile.
-            const std::shared_ptr<WebSocketSession> self = shared_from_this();
             hub->OnSocketText(*this, message);
         }
     }
@@ -156,6 +154,7 @@ void WebSocketSession::Drop(const std::string& why)
     }
     Close();
     if (std::shared_ptr<WebSessionHub> hub = m_hub.lock()) {
+        // The hub lets go of this session; it lives on until this call returns.
         const std::shared_ptr<WebSocketSession> self = shared_from_this();
         hub->OnSocketClosed(*this);
     }
