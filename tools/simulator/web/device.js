@@ -344,11 +344,15 @@ function showView(view) {
 }
 
 function showHandoff(data) {
-  // The platform's arguments carry their scheme ("url:http://...", "tel:+1...").
-  const args = (data.args || []).map((arg) => arg.replace(/^(url|tel):/, '')).join(' ');
-  const text = data.app === 'Browser' ? `The app opened the browser at ${args}`
-             : data.app === 'Call' ? `The app called ${args}`
-             : `The app handed off to ${data.app}: ${args}`;
+  // The platform's arguments name what they carry: "url:http://...", "tel:+1...", "type:voice".
+  const args = data.args || [];
+  const argument = (name) => {
+    const found = args.find((arg) => arg.startsWith(`${name}:`));
+    return found ? found.slice(name.length + 1) : args.join(' ');
+  };
+  const text = data.app === 'Browser' ? `The app opened the browser at ${argument('url')}`
+             : data.app === 'Call' ? `The app called ${argument('tel')}`
+             : `The app handed off to ${data.app}: ${args.join(' ')}`;
   const notice = $('handoff');
   notice.textContent = text;
   notice.hidden = false;
