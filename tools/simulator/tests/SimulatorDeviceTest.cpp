@@ -109,6 +109,10 @@ TEST_F(SimulatorDeviceTest, StepsAndControlsShowInTheStateAndTheEvents)
     EXPECT_EQ(1, pHost->GetPresses());
     EXPECT_TRUE(listener.Heard(R"("kind":"step","line":2,"text":"tap Press me")"));
     EXPECT_FALSE(device->RunStepLine("jump", error));
+    // A wait would stop the pages for as long; the speed control is the way.
+    EXPECT_FALSE(device->RunStepLine("wait 3600", error));
+    EXPECT_NE(std::string::npos, error.find("speed control")) << error;
+    EXPECT_FALSE(listener.Heard(R"("text":"wait 3600")"));
     // The button app has no second form.
     EXPECT_FALSE(device->SwitchForm(error));
     EXPECT_FALSE(device->GetState().secondForm);

@@ -219,6 +219,12 @@ bool SimulatorDevice::RunStepLine(const std::string& line, std::string& error)
     if (!ScriptParser::ParseLine(line, step, error)) {
         return false;
     }
+    if (step.kind == StepKind::Wait) {
+        // A wait would hold the whole loop, pages included, for that long in
+        // real time; here the clock runs on its own.
+        error = "time passes by itself here: use the speed control to make it pass faster";
+        return false;
+    }
     return RunStep(step, error);
 }
 
