@@ -35,29 +35,29 @@ if(library_units EQUAL 0)
   string(APPEND problems "  no compile command of the library's sources found in ${COMPILE_COMMANDS}\n")
 endif()
 
+# Adds to problems every symbol nm prints for archive (with nm's options)
+# that matches pattern, under the heading what.
+function(refuse_symbols archive nm_options pattern what)
+  execute_process(COMMAND ${NM} -C ${nm_options} ${archive} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0 OR symbols STREQUAL "")
+    string(APPEND problems "  cannot read the symbols of ${archive}\n")
+  endif()
+  string(REGEX MATCHALL "${pattern}" found "${symbols}")
+  if(found)
+    list(JOIN found "\n    " found_text)
+    string(APPEND problems "  ${archive} ${what}:\n    ${found_text}\n")
+  endif()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
 # 3. The built library neither defines nor calls anything of the device.
-execute_process(COMMAND ${NM} -C ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc ERROR_QUIET)
-if(NOT rc EQUAL 0 OR symbols STREQUAL "")
-  string(APPEND problems "  cannot read the symbols of ${LIBRARY}\n")
-endif()
-string(REGEX MATCHALL "[^\n]*VunaDevice::[^\n]*" used "${symbols}")
-if(used)
-  list(JOIN used "\n    " used_text)
-  string(APPEND problems "  ${LIBRARY} refers to the device's controls:\n    ${used_text}\n")
-endif()
+refuse_symbols(${LIBRARY} "" "[^\n]*VunaDevice::[^\n]*" "refers to the device's controls")
 
 # 4. The platform the library links holds no code of the device's controls:
 #    they live in vuna_device alone. (The platform keeps what they set, so
 #    the compiler may emit weak copies of their types' inline members.)
-execute_process(COMMAND ${NM} -C --defined-only ${PLATFORM} OUTPUT_VARIABLE platform_symbols RESULT_VARIABLE rc ERROR_QUIET)
-if(NOT rc EQUAL 0 OR platform_symbols STREQUAL "")
-  string(APPEND problems "  cannot read the symbols of ${PLATFORM}\n")
-endif()
-string(REGEX MATCHALL "[0-9a-f]+ T VunaDevice::[^\n]*" defined "${platform_symbols}")
-if(defined)
-  list(JOIN defined "\n    " defined_text)
-  string(APPEND problems "  ${PLATFORM} defines device controls (they belong in vuna/device/src):\n    ${defined_text}\n")
-endif()
+refuse_symbols(${PLATFORM} --defined-only "[0-9a-f]+ T VunaDevice::[^\n]*"
+               "defines device controls (they belong in vuna/device/src)")
 
 if(problems)
   message(FATAL_ERROR "The library reaches the device's controls:\n${problems}")
