@@ -1,8 +1,8 @@
 #include "TestHttpServer.h"
 
-#include <cctype>
 #include <deque>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -19,19 +19,6 @@ using asio::ip::tcp;
 using boost::system::error_code;
 
 namespace {
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string Trim(const std::string& text)
 {
@@ -76,7 +63,7 @@ ReceivedRequest ParseHead(const std::string& head)
 std::string ReceivedRequest::Field(const std::string& name) const
 {
     for (const auto& field : fields) {
-        if (EqualsNoCase(field.first, name)) {
+        if (boost::algorithm::iequals(field.first, name)) {
             return field.second;
         }
     }
@@ -87,7 +74,7 @@ int ReceivedRequest::CountFields(const std::string& name) const
 {
     int count = 0;
     for (const auto& field : fields) {
-        count += EqualsNoCase(field.first, name) ? 1 : 0;
+        count += boost::algorithm::iequals(field.first, name) ? 1 : 0;
     }
     return count;
 }
