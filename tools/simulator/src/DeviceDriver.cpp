@@ -218,67 +218,39 @@ void DeviceDriver::RunRealTime(int sliceMs, double speed)
     m_pacedAt = now;
 }
 
-bool DeviceDriver::Touch(Osp::Ui::TouchStatus status, const Point& point)
+bool DeviceDriver::OnFrame(const std::function<void(Frame&)>& act)
 {
     Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::Touch(*pFrame, status, point);
+    if (pFrame == nullptr) {
+        return false;
     }
-    return pFrame != nullptr;
+    act(*pFrame);
+    return true;
+}
+
+bool DeviceDriver::Touch(Osp::Ui::TouchStatus status, const Point& point)
+{
+    return OnFrame([&](Frame& frame) { VunaDevice::Screen::Touch(frame, status, point); });
 }
 
 bool DeviceDriver::Tap(const Point& point)
 {
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::Tap(*pFrame, point);
-    }
-    return pFrame != nullptr;
-}
-
-bool DeviceDriver::LongPress(const Point& point)
-{
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::LongPress(*pFrame, point);
-    }
-    return pFrame != nullptr;
-}
-
-bool DeviceDriver::DoublePress(const Point& point)
-{
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::DoublePress(*pFrame, point);
-    }
-    return pFrame != nullptr;
+    return OnFrame([&](Frame& frame) { VunaDevice::Screen::Tap(frame, point); });
 }
 
 bool DeviceDriver::PressSoftkey(Osp::Ui::Controls::Softkey softkey)
 {
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::PressSoftkey(*pFrame, softkey);
-    }
-    return pFrame != nullptr;
+    return OnFrame([&](Frame& frame) { VunaDevice::Screen::PressSoftkey(frame, softkey); });
 }
 
 bool DeviceDriver::PressOptionkey()
 {
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::PressOptionkey(*pFrame);
-    }
-    return pFrame != nullptr;
+    return OnFrame([](Frame& frame) { VunaDevice::Screen::PressOptionkey(frame); });
 }
 
 bool DeviceDriver::Turn(Osp::Ui::Orientation orientation)
 {
-    Frame* pFrame = GetFrame();
-    if (pFrame != nullptr) {
-        VunaDevice::Screen::Turn(*pFrame, orientation);
-    }
-    return pFrame != nullptr;
+    return OnFrame([&](Frame& frame) { VunaDevice::Screen::Turn(frame, orientation); });
 }
 
 Rectangle DeviceDriver::GetScreenBounds() const

@@ -90,8 +90,6 @@ public:
     // not running.
     bool Touch(Osp::Ui::TouchStatus status, const Osp::Graphics::Point& point);
     bool Tap(const Osp::Graphics::Point& point);
-    bool LongPress(const Osp::Graphics::Point& point);
-    bool DoublePress(const Osp::Graphics::Point& point);
     bool PressSoftkey(Osp::Ui::Controls::Softkey softkey);
     bool PressOptionkey();
     bool Turn(Osp::Ui::Orientation orientation);
@@ -107,6 +105,8 @@ public:
     bool SaveShot(const std::string& name, const std::string& caption, std::string& error);
 
 private:
+    // Runs act on the app's frame; false (nothing happens) when the app is not running.
+    bool OnFrame(const std::function<void(Osp::Ui::Controls::Frame&)>& act);
     // The application a hand-off started comes to the front.
     void ShowHandoff(const std::string& appControlId, const std::vector<std::string>& arguments);
     void RunReadyHandlers();
