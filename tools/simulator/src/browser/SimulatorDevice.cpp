@@ -158,31 +158,21 @@ bool SimulatorDevice::Touch(TouchPhase phase, int x, int y, std::string& error)
     return true;
 }
 
+// The page's buttons run the same steps a script would, so that they show in
+// the events as steps too.
 bool SimulatorDevice::PressKey(StepKey key, std::string& error)
 {
-    ScriptStep step;
-    step.kind = StepKind::Key;
-    step.key = key;
-    step.text = std::string("key ") + KeyName(key);
-    return RunStep(step, error);
+    return RunStepLine(std::string("key ") + KeyName(key), error);
 }
 
 bool SimulatorDevice::Rotate(std::string& error)
 {
-    ScriptStep step;
-    step.kind = StepKind::Rotate;
-    step.landscape = !GetState().landscape;
-    step.text = step.landscape ? "rotate landscape" : "rotate portrait";
-    return RunStep(step, error);
+    return RunStepLine(GetState().landscape ? "rotate portrait" : "rotate landscape", error);
 }
 
 bool SimulatorDevice::SwitchForm(std::string& error)
 {
-    ScriptStep step;
-    step.kind = StepKind::Form;
-    step.secondForm = !GetState().secondForm;
-    step.text = step.secondForm ? "form second" : "form main";
-    return RunStep(step, error);
+    return RunStepLine(GetState().secondForm ? "form main" : "form second", error);
 }
 
 bool SimulatorDevice::SetProfile(ScreenChoice profile, std::string& error)
