@@ -204,9 +204,17 @@ public:
     // Shows the screen of a view mode (the *_MODE values above); a mode whose
     // screen does not exist changes nothing, an unknown one is logged.
     // WEBVIEWER_MODE hands the current ad's address to the device's browser.
+    // The map screens show only for an ad whose store has a position (see
+    // CanShowMap). A route that cannot be asked for shows the route screen
+    // with its failure notice.
     void SwitchView(int mode);
-    // Hands the store's number to the device's phone.
-    void MakeVoiceCall();
+    // What SwitchView(WEBVIEWER_MODE) does; true when the browser took a
+    // non-empty address.
+    bool OpenAdAddressInBrowser();
+    // Hands the store's number to the device's phone: its digits with a
+    // leading "+" kept, up to an extension ("x", "ext", ";" or ","). True when
+    // the phone took a number; a text without digits places no call.
+    bool MakeVoiceCall();
 
     // ---- Maps, routes and the device's position: QEXServiceMap.cpp ----------
 
@@ -221,8 +229,14 @@ public:
     // level 16 down, never below 4; returns the level it settled on (16 and
     // no change for another mode or without pin pictures).
     int ShowStoreFrontLocation(int mode, Osp::Graphics::Canvas* pCanvas);
-    // Drops the calculated route.
+    // Drops the calculated route, and the route request still out, if any:
+    // its answer belongs to the ad it was asked for.
     void ClearCurrentRouteData();
+    // The current ad's store has a position (an ad without one says 0, 0).
+    bool HasStoreLocation() const;
+    // SwitchView(mode) would show the map screen of ROUTE_MODE or LOCATE_MODE
+    // now: the screen and its map view exist and the store has a position.
+    bool CanShowMap(int mode) const;
 
     void OnMapRequestAborted(const Osp::Locations::Services::IMaps& map) override;
     void OnMapRequestErrorOccurred(const Osp::Locations::Services::IMaps& map, result r,
@@ -347,6 +361,8 @@ private:
     bool InitializeMap();
     void UpdateMap(int mode, const Osp::Locations::RectangleGeographicArea& boundingBox);
     result CalculateRoute(Osp::Base::Collection::IList* pWaypoints, const Osp::Base::String& countrycode);
+    // Cancels the outstanding route request, if any; its answer is not awaited any more.
+    void ForgetRouteRequest();
     // m_pWaypoints: the user's position, then the store's.
     void GetWayPointData();
     static bool isWithin(const Osp::Graphics::Point& p, int rectWidth, int rectHeight);

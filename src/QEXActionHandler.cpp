@@ -8,7 +8,9 @@
 
 namespace Tavro {
 
-QEXActionHandler::QEXActionHandler() : m_pQEXService(QEXService::getInstance()) {}
+// Reports are what advertisers pay for: one made while another is on its way
+// waits its turn instead of cutting the other off.
+QEXActionHandler::QEXActionHandler() : QEXHttpEngine(WhileRunning::Queue), m_pQEXService(QEXService::getInstance()) {}
 
 QEXActionHandler::~QEXActionHandler() = default;
 

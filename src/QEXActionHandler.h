@@ -1,6 +1,7 @@
 #pragma once
 // Reports what the user did with an ad (impressions included) and checks the
-// server's answer. Reports are fire-and-forget: a lost one is only logged.
+// server's answer. Reports go out one at a time, in the order they were made;
+// none is repeated: a lost one is only logged.
 
 #include <string>
 

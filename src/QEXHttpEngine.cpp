@@ -83,7 +83,7 @@ std::string WithoutPassword(const std::string& url)
 
 }  // namespace
 
-QEXHttpEngine::QEXHttpEngine() = default;
+QEXHttpEngine::QEXHttpEngine(WhileRunning whileRunning) : m_whileRunning(whileRunning) {}
 
 QEXHttpEngine::~QEXHttpEngine()
 {
@@ -99,21 +99,27 @@ void QEXHttpEngine::DropTransaction()
         m_pTransaction->SetDelegate(nullptr);
     }
     m_pTransaction.reset();
+    m_bTransactionRunning = false;
 }
 
 void QEXHttpEngine::TransactionCompleted(Transaction* /*transaction*/)
 {
     m_pTransaction.reset();
+    m_bTransactionRunning = false;
+    SendWaitingRequests();
 }
 
 void QEXHttpEngine::TransactionFailed(Transaction* /*transaction*/, const std::string& reason)
 {
     AppLogDebug("Request failed: %s", reason.c_str());
     if (reason == INVALID_SESSION_MESSAGE) {
+        // The transaction stays, detached from the session that is gone.
         ResetConnection();
-        return;
+    } else {
+        m_pTransaction.reset();
     }
-    m_pTransaction.reset();
+    m_bTransactionRunning = false;
+    SendWaitingRequests();
 }
 
 void QEXHttpEngine::TransactionDataReceived(Transaction* /*transaction*/, const std::string& /*data*/) {}
@@ -208,10 +214,41 @@ void QEXHttpEngine::SendConfigurationRequest(const std::string& clientName, cons
 void QEXHttpEngine::ResetConnection()
 {
     m_bConnectionReady = false;
+    // The current transaction, if any, reports nothing more.
+    m_bTransactionRunning = false;
     m_connection.Reset();
 }
 
 void QEXHttpEngine::Send(const std::string& url, const std::string& serverAddress)
+{
+    if (m_whileRunning == WhileRunning::Queue && (m_bTransactionRunning || !m_waiting.empty())) {
+        if (m_waiting.size() >= MAX_WAITING_REQUESTS) {
+            AppLogException("%u requests wait already; dropped %s", static_cast<unsigned>(m_waiting.size()),
+                            WithoutPassword(url).c_str());
+            return;
+        }
+        AppLogDebug("Waiting to send %s", WithoutPassword(url).c_str());
+        m_waiting.push_back(WaitingRequest{url, serverAddress});
+        return;
+    }
+    Start(url, serverAddress);
+}
+
+void QEXHttpEngine::SendWaitingRequests()
+{
+    if (m_bSendingWaiting) {
+        return;  // the loop below, further up the stack, goes on
+    }
+    m_bSendingWaiting = true;
+    while (!m_bTransactionRunning && !m_waiting.empty()) {
+        const WaitingRequest next = m_waiting.front();
+        m_waiting.pop_front();
+        Start(next.url, next.serverAddress);
+    }
+    m_bSendingWaiting = false;
+}
+
+void QEXHttpEngine::Start(const std::string& url, const std::string& serverAddress)
 {
     AppLogDebug("Sending %s", WithoutPassword(url).c_str());
     if (!m_bConnectionReady) {
@@ -231,5 +268,7 @@ void QEXHttpEngine::Send(const std::string& url, const std::string& serverAddres
         return;
     }
     m_pTransaction->SetDelegate(this);
+    m_bTransactionRunning = true;
+    // A failure found as it starts is reported (and ends the run) before Start returns.
     m_pTransaction->Start(false);
 }

@@ -106,9 +106,16 @@ void QEXService::RestartTimer()
 
 void QEXService::OnTimerExpired(Runtime::Timer&)
 {
+    const bool appFormShown =
+        m_pAppForm != nullptr && m_pAppForm->GetShowState() && m_pAppForm->IsEnabled() && m_pAppForm->IsVisible();
+    if (appFormShown && m_pEUCheckinRes != nullptr && m_pEUCheckinRes->m_bIsLandingPageDrawn) {
+        // The host brought its form back in front of the landing page by its
+        // own navigation, not the page's Back: the page is off the screen,
+        // and the ads must go on rotating.
+        m_pEUCheckinRes->m_bIsLandingPageDrawn = false;
+    }
     const bool landingPageShown = m_pEUCheckinRes != nullptr && m_pEUCheckinRes->m_bIsLandingPageDrawn;
-    if (!landingPageShown && m_pAppForm != nullptr && m_pAppForm->GetShowState() && m_pAppForm->IsEnabled() &&
-        m_pAppForm->IsVisible()) {
+    if (!landingPageShown && appFormShown) {
         double latitude = 0;
         double longitude = 0;
         String keyword;

@@ -89,6 +89,29 @@ Coordinates QEXService::GetStoreLocation() const
     return store;
 }
 
+bool QEXService::HasStoreLocation() const
+{
+    if (m_pEUCheckinRes == nullptr) {
+        return false;
+    }
+    // An answer without the store's position gives 0, 0: the sea off Africa,
+    // never a store.
+    const Coordinates store = GetStoreLocation();
+    return store.GetLatitude() != 0 || store.GetLongitude() != 0;
+}
+
+bool QEXService::CanShowMap(int mode) const
+{
+    switch (mode) {
+    case ROUTE_MODE:
+        return m_pRouteMapForm != nullptr && m_pIMapsRoute && HasStoreLocation();
+    case LOCATE_MODE:
+        return m_pStoreMapForm != nullptr && m_pIMapsLocate && HasStoreLocation();
+    default:
+        return false;
+    }
+}
+
 const Bitmap* QEXService::GetStorePin() const
 {
     if (m_pEUCheckinRes != nullptr && m_pEUCheckinRes->m_pIconBmp != nullptr) {
@@ -303,6 +326,8 @@ void QEXService::GetWayPointData()
 
 result QEXService::CalculateRoute(IList* pWaypoints, const String& countrycode)
 {
+    // Only the newest request's answer is awaited.
+    ForgetRouteRequest();
     const String extraInfo = GetSylmornExtraInfo();
     if (!m_pRouteServiceProvider) {
         m_pRouteServiceProvider.reset(dynamic_cast<IRouteServiceProvider*>(
@@ -347,46 +372,54 @@ result QEXService::CalculateRoute(IList* pWaypoints, const String& countrycode)
 void QEXService::OnRouteReceivedN(RequestId requestId, const IRouteServiceProvider&, IList* pRoutes, result r,
                                   const String&, const String&)
 {
-    if (requestId != m_routeReqId || m_pRouteMapForm == nullptr) {
+    if (m_routeReqId == 0 || requestId != m_routeReqId || m_pRouteMapForm == nullptr) {
         DeleteListAndEntries(pRoutes);  // ours to delete, even unread
         return;
     }
-    m_pRouteMapForm->HandleCalculatedRoute(!IsFailed(r));
-    if (!IsFailed(r) && pRoutes == nullptr) {
-        return;
-    }
-    if (!IsFailed(r) && pRoutes != nullptr) {
-        Route* pRoute = pRoutes->GetCount() > 0 ? dynamic_cast<Route*>(pRoutes->GetAt(0)) : nullptr;
-        if (pRoutes->GetCount() == 0) {
-            DeleteListAndEntries(pRoutes);
-            return;
-        }
+    m_routeReqId = 0;  // answered
+
+    // The route, when the answer holds one that can be shown.
+    Route* pRoute = nullptr;
+    if (!IsFailed(r) && pRoutes != nullptr && pRoutes->GetCount() > 0) {
+        pRoute = dynamic_cast<Route*>(pRoutes->GetAt(0));
         if (pRoute == nullptr) {
             AppLogException("Retrieved route at index(0) is null.");
-        } else {
-            AppLog("Route Calculation Succeeded.");
-            pRoutes->RemoveAt(0, false);  // the route is the service's now
-            DeleteListAndEntries(pRoutes);
-            pRoutes = nullptr;
-            ClearCurrentRouteData();
-            m_pRoute.reset(pRoute);
-            const RectangleGeographicArea* pArea = m_pRoute->GetGeographicArea();
-            if (pArea != nullptr) {
-                UpdateMap(ROUTE_MODE, *pArea);
-                RedrawFrame();
-                return;
-            }
+        } else if (pRoute->GetGeographicArea() == nullptr) {
             AppLogException("Route bounding box is null.");
-            ClearCurrentRouteData();
+            pRoute = nullptr;
+        } else {
+            pRoutes->RemoveAt(0, false);  // the route is the service's now
         }
     }
-    AppLog("Route Calculation Failed.");
     DeleteListAndEntries(pRoutes);
+
+    // Every answer ends the form's wait: with the route, or with the failure
+    // notice when there is nothing to show (a success without a usable
+    // route included).
+    m_pRouteMapForm->HandleCalculatedRoute(pRoute != nullptr);
+    if (pRoute == nullptr) {
+        AppLog("Route Calculation Failed.");
+        return;
+    }
+    AppLog("Route Calculation Succeeded.");
+    ClearCurrentRouteData();
+    m_pRoute.reset(pRoute);
+    UpdateMap(ROUTE_MODE, *m_pRoute->GetGeographicArea());
+    RedrawFrame();
 }
 
 void QEXService::ClearCurrentRouteData()
 {
     m_pRoute.reset();
+    ForgetRouteRequest();
+}
+
+void QEXService::ForgetRouteRequest()
+{
+    if (m_routeReqId != 0 && m_pRouteServiceProvider) {
+        m_pRouteServiceProvider->CancelRequest(m_routeReqId);
+    }
+    m_routeReqId = 0;
 }
 
 void QEXService::OnMapContentUpdated(const IMaps& map)

@@ -10,21 +10,19 @@
 
 #include "HostAppFixture.h"
 #include "QEXRequestHandler.h"
-#include "RefCounted.h"
 #include "vuna/base/Log.h"
 #include "vuna/device/DeviceLog.h"
 #include "vuna/device/Network.h"
 
 namespace {
 
-using VunaDevice::LogCapture;
-using VunaDevice::LogEntry;
 using Osp::Base::LogLevel;
 using Tavro::QEXActionHandler;
 using Tavro::QEXRequestHandler;
-using Tavro::util::WeakPtrBase;
 using TavroTest::QueryValue;
 using TavroTest::RunUntil;
+using VunaDevice::LogCapture;
+using VunaDevice::LogEntry;
 
 const char* const FAILURE_MESSAGE = "***** Failure Response Message *****";
 const char* const STAMP = "2011.04.03.17.08.52";
@@ -144,39 +142,112 @@ TEST_F(QEXActionHandlerTest, ATransportFailureIsLoggedAndTheReportDropped)
     }
 }
 
-TEST_F(QEXActionHandlerTest, ANewReportReplacesARunningOneAndLeavesTheCheckInAlone)
+// A report made while another is on its way waits its turn: each goes out
+// once the one before has been answered, none is cut off, and the check-in
+// on the other handler goes its own way meanwhile.
+TEST_F(QEXActionHandlerTest, AReportWaitsForTheRunningOneAndLeavesTheCheckInAlone)
 {
     m_holdActions = true;
     m_holdCheckins = true;
     QEXRequestHandler checkins;
     checkins.SendRequest(KEYWORD, 40.5, -75.25, "partner", "device-1", "endusercheckin");
-    Report("LANDINGPAGE", "41");
+    Report("IMPRESSION", "41");
     ASSERT_TRUE(RunUntil([this] { return m_held.size() == 2; }));
-    WeakPtrBase first;
-    first.InitWeak(m_handler->GetCurrentTransaction().get());
-    const Tavro::http::Transaction* const checkin = checkins.GetCurrentTransaction().get();
 
     VunaDevice::LogCapture capture;
-    Report("COUPONCODE", "42");
-    EXPECT_EQ(nullptr, first.Get()) << "the running report was dropped";
-    EXPECT_EQ(checkin, checkins.GetCurrentTransaction().get());
-    ASSERT_TRUE(RunUntil([this] { return m_held.size() == 3; }));
+    Report("LANDINGPAGE", "42");
+    Report("COUPONCODE", "43");
+    EXPECT_EQ(2u, m_handler->GetWaitingRequestCount());
+    EXPECT_EQ(2, VunaDevice::Network::GetExchangesInFlight()) << "only the first report is on the wire";
 
-    // Whatever the first report's server does now reaches nobody.
+    // The check-in's answer first: the reports still wait.
     for (const auto& exchange : m_held) {
-        const std::string kind = QueryValue(exchange->GetRequest().target, "a");
-        const std::string campaign = QueryValue(exchange->GetRequest().target, "cid");
-        exchange->Respond(200, kind == "endusercheckin" ? "<ad type=\"text\"><text>Hello</text></ad>"
-                               : campaign == "41"       ? "<rejected/>"
-                                                        : m_actionAnswer);
+        if (QueryValue(exchange->GetRequest().target, "a") == "endusercheckin") {
+            exchange->Respond(200, "<ad type=\"text\"><text>Hello</text></ad>");
+        }
     }
-    ASSERT_TRUE(
-        RunUntil([&] { return !checkins.GetCurrentTransaction() && !m_handler->GetCurrentTransaction() && Idle(); }));
-    TavroTest::DrainEventLoop();
-
-    EXPECT_EQ(std::vector<std::string>{}, HandlerLog(capture)) << "the dropped report's answer was checked";
-    EXPECT_EQ(text, m_host->Ad().m_responseType) << "the check-in completed";
+    ASSERT_TRUE(RunUntil([&] { return !checkins.GetCurrentTransaction(); }));
     EXPECT_EQ("Hello", m_host->Ad().m_advertiserName);
+    EXPECT_EQ(2u, m_handler->GetWaitingRequestCount());
+
+    // Then each report as it arrives; the next comes only after.
+    const auto heldReport = [this](const std::string& type) -> std::shared_ptr<TavroTest::ServerConnection> {
+        for (const auto& exchange : m_held) {
+            if (QueryValue(exchange->GetRequest().target, "typ") == type) {
+                return exchange;
+            }
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* type;
+        std::size_t exchangesSoFar;  // the check-in's included
+    } steps[] = {{"IMPRESSION", 2}, {"LANDINGPAGE", 3}, {"COUPONCODE", 4}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.type);
+        ASSERT_TRUE(RunUntil([&] { return heldReport(step.type) != nullptr; }));
+        EXPECT_EQ(step.exchangesSoFar, m_held.size());
+        EXPECT_FALSE(heldReport(step.type)->IsPeerClosed()) << "the report was cut off";
+        heldReport(step.type)->Respond(200, m_actionAnswer);
+    }
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(0u, m_handler->GetWaitingRequestCount());
+    EXPECT_EQ(4u, m_held.size());
+    EXPECT_EQ(std::vector<std::string>{}, HandlerLog(capture)) << "every report was answered and accepted";
+}
+
+// A report that fails lets the next one go out; it is not sent again.
+TEST_F(QEXActionHandlerTest, AFailedReportLetsTheNextGoOut)
+{
+    m_holdActions = true;
+    Report("ROUTE", "41");
+    ASSERT_TRUE(RunUntil([this] { return m_held.size() == 1; }));
+    Report("MAP", "42");
+
+    VunaDevice::LogCapture capture;
+    m_holdActions = false;
+    m_held.front()->Reset();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<std::string>{"TransactionFailed"}, HandlerLog(capture));
+    const std::vector<std::string> reports = Targets("enduseractions");
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ("MAP", QueryValue(reports.back(), "typ"));
+}
+
+// Behind a report on its way a bounded number wait; one more is dropped with
+// a line in the log that names it, and the others all go out in order.
+TEST_F(QEXActionHandlerTest, WaitingReportsAreBounded)
+{
+    m_holdActions = true;
+    Report("IMPRESSION", "0");
+    ASSERT_TRUE(RunUntil([this] { return m_held.size() == 1; }));
+    const std::size_t limit = QEXActionHandler::MAX_WAITING_REQUESTS;
+
+    VunaDevice::LogCapture capture;
+    for (std::size_t i = 1; i <= limit + 1; ++i) {
+        Report("MAP", std::to_string(i));
+    }
+    EXPECT_EQ(limit, m_handler->GetWaitingRequestCount());
+    std::vector<std::string> dropped;
+    for (const VunaDevice::LogEntry& entry : capture.Entries()) {
+        if (entry.level == LogLevel::Exception && entry.message.find("dropped") != std::string::npos) {
+            dropped.push_back(QueryValue(entry.message, "cid"));
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{std::to_string(limit + 1)}, dropped);
+    EXPECT_EQ(std::string::npos, capture.Entries().back().message.find(PASSWORD)) << "the log shows no password";
+
+    m_holdActions = false;
+    m_held.front()->Respond(200, m_actionAnswer);
+    ASSERT_TRUE(RunToEnd());
+    std::vector<std::string> campaigns;
+    for (const std::string& target : Targets("enduseractions")) {
+        campaigns.push_back(QueryValue(target, "cid"));
+    }
+    ASSERT_EQ(limit + 1, campaigns.size());
+    for (std::size_t i = 0; i <= limit; ++i) {
+        EXPECT_EQ(std::to_string(i), campaigns[i]);
+    }
 }
 
 TEST_F(QEXActionHandlerTest, TwoSessionFailuresMakeTheNextReportBuildTheSessionOnce)

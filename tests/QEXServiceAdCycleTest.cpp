@@ -249,8 +249,9 @@ TEST_F(QEXServiceAdCycleTest, WithoutListenerTimedCheckinsRepeatPosition)
     EXPECT_EQ("39.952600,-75.165200 coffee", Checkin(1));
 }
 
-// Expiries while the banner's form is out of sight or the landing page is up
-// ask nothing and send nothing, and the timer keeps going.
+// Expiries while the banner's form is out of sight ask nothing and send
+// nothing, and the timer keeps going. (The landing page in front is one such
+// case: see the library's screens' tests.)
 TEST_F(QEXServiceAdCycleTest, ExpiriesOutOfSightSendNothing)
 {
     struct Case {
@@ -258,7 +259,6 @@ TEST_F(QEXServiceAdCycleTest, ExpiriesOutOfSightSendNothing)
         std::function<void(bool)> hide;
     };
     const Case cases[] = {
-        {"landing page shown", [this](bool on) { CurrentAd().m_bIsLandingPageDrawn = on; }},
         {"another form current",
          [this](bool on) { Frame()->SetCurrentForm(on ? *m_app.pPlainForm : *m_app.pMainForm); }},
         {"form hidden", [this](bool on) { m_app.pMainForm->SetShowState(!on); }},

@@ -211,6 +211,24 @@ TEST_F(QEXServiceFormsTest, SecondTouchReplacesTheScreens)
     EXPECT_EQ(offered, EnabledLandingButtons());
 }
 
+// While the landing page is in front, timed check-ins wait; once the host
+// brings its own form back by its own navigation (not the page's Back), they
+// go on from the next expiry.
+TEST_F(QEXServiceFormsTest, TimedCheckinsGoOnWhenTheHostBringsItsFormBack)
+{
+    ShowRichAd();
+    OpenLandingPage();
+    const std::size_t checkins = CheckinsSent();
+    Pass(30000);
+    Pass(30000);
+    EXPECT_EQ(checkins, CheckinsSent());
+
+    ASSERT_EQ(E_SUCCESS, Frame()->SetCurrentForm(*m_app.pMainForm));
+    ASSERT_TRUE(Service()->SwitchForm(m_app.pMainForm));
+    ExpectCheckinAfter(30000);
+    ExpectCheckinAfter(30000);
+}
+
 // The screens hold the service, so they leave the frame with it; the host's
 // banner form comes back in front when one of them was showing, and keys
 // and touches afterwards reach nothing of the library (under

@@ -59,6 +59,7 @@ TEST_F(QEXServiceIdentityTest, TimeStampIsZeroPadded)
         SCOPED_TRACE(c.stamp);
         DeviceClock::SetWallTime(c.wall);
         Service()->SendEndUserActionResponse("1.5", "2.5", LANDINGPAGE, "77", "88", 3.25, 4.75);
+        Settle();  // the report goes out once the one before is answered
         EXPECT_EQ(c.stamp, Param(Sent("enduseractions").back(), "tim"));
     }
 }
@@ -81,6 +82,7 @@ TEST_F(QEXServiceIdentityTest, ActionReportCarriesArguments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Service()->SendEndUserActionResponse("1.5", "2.5", c.action, "77", "88", 3.25, 4.75);
+        Settle();
         const std::string report = Sent("enduseractions").back();
         EXPECT_EQ(c.text, Param(report, "typ"));
         const char* const expected[][2] = {

@@ -3,6 +3,7 @@
 // answer, the route map's popups and line, and the reading of the ad's
 // position texts.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "LibraryScreensFixture.h"
 #include "OpenLsRouteAnswer.h"
+#include "UI/ManeuverText.h"
 #include "vuna/device/Screen.h"
 #include "vuna/graphics/Canvas.h"
 #include "vuna/locations/services/IMaps.h"
@@ -81,6 +83,25 @@ protected:
             dynamic_cast<IRouteServiceProvider*>(Osp::Locations::Services::ProviderManager::ConnectToServiceProviderN(
                 L"Sylmorn", Osp::Locations::Services::LOC_SVC_PROVIDER_TYPE_ROUTE, extra.c_str())));
     }
+    // A route request on that provider with the service as its listener,
+    // cancelled at once; its id (0 when it could not be made).
+    Osp::Locations::Services::RequestId AskAndCancel(IRouteServiceProvider& provider) const
+    {
+        Osp::Base::Collection::ArrayList waypoints;
+        Coordinates a;
+        Coordinates b;
+        a.Set(39.95, -75.16, 0);
+        b.Set(39.96, -75.15, 0);
+        waypoints.Add(&a);
+        waypoints.Add(&b);
+        Osp::Locations::Services::RequestId id = 0;
+        if (IsFailed(provider.GetRoute(waypoints, nullptr, *Service(), id))) {
+            id = 0;
+        }
+        waypoints.RemoveAll(false);
+        provider.CancelRequest(id);
+        return id;
+    }
     static int PixelRouteCount(const Tavro::RouteMapForm& form)
     {
         return form.GetPixelRoute() != nullptr ? form.GetPixelRoute()->GetCount() : 0;
@@ -144,6 +165,7 @@ TEST_F(ServiceMapTest, StoreMapZoomsOutUntilTheStoreAndTheUserShow)
         ASSERT_EQ("IDF_STORE_MAP_FORM", CurrentFormName());
         EXPECT_EQ(c.zoom, StoreForm().m_ZoomValue);
         EXPECT_FLOAT_EQ(static_cast<float>(c.zoom), Service()->GetIMapsLocate()->GetZoomLevel());
+        Settle();
         ASSERT_FALSE(ActionReports().empty());
         EXPECT_EQ("MAP 2001", ActionReports().back());
     }
@@ -315,12 +337,178 @@ TEST_F(ServiceMapTest, FailedRoutesShowTheFailurePopup)
     EXPECT_EQ("none", PopupShown());
     EXPECT_EQ(0, Frame()->GetWindowCount());
 
-    // A route without an area is no route either.
+    // A route without an area is no route either: the wait ends with the
+    // failure notice.
     RouteAnswerContent noBox;
     noBox.withBox = false;
     OpenRouteAnswered(RouteAnswer(noBox));
     EXPECT_EQ(nullptr, Service()->GetCalculatedRoute());
     EXPECT_TRUE(m_log.Contains("Route bounding box is null."));
+    EXPECT_EQ("Route Calculation Failed...", PopupShown());
+}
+
+// A success that brings nothing to show ends the wait as a failure does,
+// whatever the route service handed over.
+TEST_F(ServiceMapTest, ASuccessWithoutAUsableRouteShowsTheFailurePopup)
+{
+    struct Case {
+        const char* name;
+        bool withList;
+        bool withEntry;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no list", false, false, "Route Calculation Failed."},
+        {"an empty list", true, false, "Route Calculation Failed."},
+        {"something else than a route first", true, true, "Retrieved route at index(0) is null."},
+    };
+    ShowAdWithStoreAt("39953000", "-75160500");
+    std::unique_ptr<IRouteServiceProvider> pOther = OtherProvider();
+    ASSERT_NE(nullptr, pOther);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenRoute();
+        ASSERT_EQ("Calculating Route...", PopupShown());
+        // Route providers number their requests in order, so the service's
+        // outstanding request is the one just before this other one.
+        const Osp::Locations::Services::RequestId otherId = AskAndCancel(*pOther);
+        ASSERT_NE(0u, otherId);
+
+        Osp::Base::Collection::ArrayList* pRoutes = c.withList ? new Osp::Base::Collection::ArrayList() : nullptr;
+        if (c.withEntry) {
+            pRoutes->Add(new Coordinates());
+        }
+        m_log.Clear();
+        Service()->OnRouteReceivedN(otherId - 1, *pOther, pRoutes, E_SUCCESS, L"", L"");
+        EXPECT_EQ("Route Calculation Failed...", PopupShown());
+        EXPECT_EQ(nullptr, Service()->GetCalculatedRoute());
+        EXPECT_TRUE(m_log.Contains(c.logged));
+        VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    }
+}
+
+// A route that cannot even be asked for ends the wait at once with the
+// failure notice, instead of "Calculating Route..." for good.
+TEST_F(ServiceMapTest, ARouteThatCannotBeAskedForShowsTheFailurePopup)
+{
+    ShowAdWithStoreAt("39953000", "-75160500");
+    VunaDevice::Network::Faults().submit = E_NETWORK_UNAVAILABLE;
+    OpenRoute();
+    VunaDevice::Network::ResetFaults();
+    EXPECT_EQ("IDF_ROUTE_MAP_FORM", CurrentFormName());
+    EXPECT_EQ("Route Calculation Failed...", PopupShown());
+    EXPECT_TRUE(m_log.Contains("Getting Route failed. Propagated."));
+    Settle();
+    EXPECT_TRUE(m_server->RouteRequests().empty());
+
+    // Back and Route again, the network back: the route comes.
+    VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    OpenRouteAnswered(RouteAnswer(RouteAnswerContent()));
+    EXPECT_EQ("none", PopupShown());
+    EXPECT_NE(nullptr, Service()->GetCalculatedRoute());
+}
+
+// The answer to a route asked for an earlier ad never becomes the route of
+// the ad that replaced it.
+TEST_F(ServiceMapTest, ARouteAnswerForAnEarlierAdIsDropped)
+{
+    ShowAdWithStoreAt("39953000", "-75160500");
+    OpenRoute();
+    ASSERT_TRUE(RunUntil([&] { return m_server->RouteRequests().size() == 1; }));
+    VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    ASSERT_EQ("Main", CurrentFormName());
+
+    // The next rich ad, for a store elsewhere, and its landing page.
+    HalvexAdContent next = RichAd();
+    next.campaignId = "1002";
+    next.latitude = "40712345";
+    next.longitude = "-74005000";
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(HalvexAd(next)));
+    const int answers = AnswersHandled();
+    Service()->SendEndUserCheckinRequest(40.7, -74.0, L"coffee");
+    AwaitAnswers(answers + 1);
+    Settle();
+    ASSERT_EQ("1002", CurrentAd().m_campaignId);
+    OpenLandingPage();
+
+    // The first ad's route comes now: nobody waits for it any more.
+    m_server->GetHeld().back()->Respond(200, RouteAnswer(RouteAnswerContent()));
+    Settle();
+    EXPECT_EQ(nullptr, Service()->GetCalculatedRoute());
+
+    // The new ad's own route is asked for and shown.
+    OpenRouteAnswered(RouteAnswer(RouteAnswerContent()));
+    ASSERT_EQ(2u, m_server->RouteRequests().size());
+    EXPECT_NE(std::string::npos, m_server->RouteRequests()[1].find("40.7123")) << "the route leads to the new store";
+    EXPECT_NE(nullptr, Service()->GetCalculatedRoute());
+}
+
+// An ad whose store has no position (the answer left it out, or said 0, 0)
+// offers no map and no route: the buttons stay off, and neither screen nor
+// request nor report comes of them.
+TEST_F(ServiceMapTest, AStoreWithoutAPositionHasNoMapAndNoRoute)
+{
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        bool located;
+    };
+    const Case cases[] = {
+        {"0", "0", false}, {"", "", false}, {"0", "30000000", true},  // on the equator
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + ", " + c.longitude);
+        EndDevice();
+        ShowAdWithStoreAt(c.latitude, c.longitude);
+        Settle();
+        const std::size_t reports = ActionReports().size();
+        const std::size_t routeRequests = m_server->RouteRequests().size();
+        const std::vector<std::string> offered = EnabledLandingButtons();
+        EXPECT_EQ(c.located, std::find(offered.begin(), offered.end(), "Map") != offered.end());
+        EXPECT_EQ(c.located, std::find(offered.begin(), offered.end(), "Route") != offered.end());
+        EXPECT_EQ(c.located, Service()->HasStoreLocation());
+        if (c.located) {
+            continue;
+        }
+        // Even when asked directly (the locate and route buttons' actions).
+        Tavro::PromoPageForm& page = *Service()->GetPromoPageForm();
+        page.OnActionPerformed(page, 103);
+        page.OnActionPerformed(page, 102);
+        Service()->SwitchView(QEXService::LOCATE_MODE);
+        Service()->SwitchView(QEXService::ROUTE_MODE);
+        Settle();
+        EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+        EXPECT_EQ(reports, ActionReports().size());
+        EXPECT_EQ(routeRequests, m_server->RouteRequests().size());
+    }
+}
+
+// A maneuver whose instruction is absurdly long (a route answer may hold one
+// of any length under its size limit) is cut with an ellipsis: the list
+// stays a list.
+TEST_F(ServiceMapTest, AnOverlongInstructionIsCutInTheManeuverList)
+{
+    ShowAdWithStoreAt("39953000", "-75160500");
+    RouteAnswerContent route;
+    std::string longInstruction;
+    while (longInstruction.size() < 600 * 1000) {
+        longInstruction += "Continue straight ahead ";
+    }
+    route.maneuvers = {{longInstruction, 100}, {"Arrive at your destination", 0}};
+    OpenRouteAnswered(RouteAnswer(route));
+    ASSERT_NE(nullptr, Service()->GetCalculatedRoute());
+    Service()->SwitchView(QEXService::MANEUVER_MODE);
+    ASSERT_EQ("IDF_ROUTE_TURN_LIST_FORM", CurrentFormName());
+
+    const Label* pList = PanelChild<Label>(L"IDF_ROUTE_TURN_LIST_FORM", 1);
+    ASSERT_NE(nullptr, pList);
+    const std::u16string text = pList->GetText().ToU16String();
+    const std::size_t cut = text.find(u'\u2026');
+    ASSERT_NE(std::u16string::npos, cut);
+    EXPECT_LT(cut, Tavro::MAX_INSTRUCTION_CHARS + 20) << "the cut comes after the bounded instruction and its lines";
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_NE(std::u16string::npos, text.find(u"Arrive at your destination\n 0 m"));
 }
 
 // Closing the progress popup: a failure then shows nothing, a success still
@@ -333,17 +521,8 @@ TEST_F(ServiceMapTest, ClosedPopupsAndOtherRequestsAnswersChangeNothingOnTheForm
 
     std::unique_ptr<IRouteServiceProvider> pOther = OtherProvider();
     ASSERT_NE(nullptr, pOther);
-    Osp::Base::Collection::ArrayList waypoints;
-    Coordinates a;
-    Coordinates b;
-    a.Set(39.95, -75.16, 0);
-    b.Set(39.96, -75.15, 0);
-    waypoints.Add(&a);
-    waypoints.Add(&b);
-    Osp::Locations::Services::RequestId otherId = 0;
-    ASSERT_EQ(E_SUCCESS, pOther->GetRoute(waypoints, nullptr, *Service(), otherId));
-    waypoints.RemoveAll(false);
-    pOther->CancelRequest(otherId);
+    const Osp::Locations::Services::RequestId otherId = AskAndCancel(*pOther);
+    ASSERT_NE(0u, otherId);
     auto* pRoutes = new Osp::Base::Collection::ArrayList();
     auto* pRoute = new Osp::Locations::Services::Route();
     Osp::Locations::RectangleGeographicArea area;

@@ -16,28 +16,43 @@ using Tavro::QEXService;
 
 class QEXServiceViewsTest : public LibraryScreensTest {};
 
-// The call goes to the store's own number, else to the PHONECALL action's,
-// with everything but the digits dropped.
-TEST_F(QEXServiceViewsTest, VoiceCallDialsDigitsOnly)
+// The call goes to the store's own number, else to the PHONECALL action's:
+// its digits, with a leading "+" (an international number), up to an
+// extension. A text without digits places no call.
+TEST_F(QEXServiceViewsTest, VoiceCallDialsTheNumberWithoutItsExtension)
 {
     struct Case {
         const char* addressPhone;
         const char* actionPhone;
-        const char* dialled;
+        const char* dialled;  // "" for no call
     };
     const Case cases[] = {
-        {"+1 (215) 555-0100", "999", "tel:12155550100"},
+        {"+1 (215) 555-0100", "999", "tel:+12155550100"},
         {"", "215-555-0199", "tel:2155550199"},
-        {"ext. x", "215-555-0199", "tel:"},
-        {"", "", "tel:"},
+        {"+44 20 7946 0958 ext. 23", "", "tel:+442079460958"},
+        {"215.555.0100 x12", "", "tel:2155550100"},
+        {"215 555 0100 X 12", "", "tel:2155550100"},
+        {"2155550100;ext=12", "", "tel:2155550100"},
+        {"2155550100,12", "", "tel:2155550100"},
+        {"(215) 555-0100 Extension 4", "", "tel:2155550100"},
+        {"(Lexington Ave) 215 555 0100", "", "tel:2155550100"},  // an x inside a word is no extension
+        {"ext. x", "215-555-0199", ""},
+        {"+", "", ""},
+        {"", "", ""},
     };
     StartAdCycle();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dialled);
+        SCOPED_TRACE(c.addressPhone);
         CurrentAd().m_addressPhone = c.addressPhone;
         CurrentAd().m_actionTypePhoneCall = c.actionPhone;
         m_appControls.starts.clear();
-        Service()->MakeVoiceCall();
+        const bool called = Service()->MakeVoiceCall();
+        if (std::string(c.dialled).empty()) {
+            EXPECT_FALSE(called);
+            EXPECT_TRUE(m_appControls.starts.empty());
+            continue;
+        }
+        EXPECT_TRUE(called);
         ASSERT_EQ(1u, m_appControls.starts.size());
         EXPECT_EQ("osp.appcontrol.CALL", m_appControls.starts[0].id);
         EXPECT_EQ((std::vector<std::string>{c.dialled, "type:voice"}), m_appControls.starts[0].arguments);
@@ -50,7 +65,7 @@ TEST_F(QEXServiceViewsTest, VoiceCallWithoutPhoneOnDeviceDoesNothing)
     StartAdCycle();
     CurrentAd().m_addressPhone = "215 555 0100";
     VunaDevice::AppControls::SetAvailable(APPCONTROL_CALL, false);
-    Service()->MakeVoiceCall();
+    EXPECT_FALSE(Service()->MakeVoiceCall());
     EXPECT_TRUE(m_appControls.starts.empty());
 }
 

@@ -71,6 +71,12 @@ inline std::string ImageAd(const std::string& pictureUrl, const std::string& alt
            "</alt><width>300</width><height>50</height><clickurl>" + clickUrl + "</clickurl></ad>";
 }
 
+// The server's acceptance of an action report.
+inline std::string ReportAnswer()
+{
+    return "<enduseractions><enduserid><![CDATA[eu-1]]></enduserid></enduseractions>";
+}
+
 // The parts of a rich ad the service tests look at.
 struct HalvexAdContent {
     std::string campaignId = "1001";
@@ -143,6 +149,8 @@ public:
     // held; map picture requests there get 404 (the map shows its plain
     // ground).
     void QueueRouteAnswer(const ScriptedAnswer& answer) { m_routeAnswers.push_back(answer); }
+    // Action reports are held (in GetHeld()) rather than answered at once.
+    void HoldReports(bool hold) { m_holdReports = hold; }
     // Bodies of the route requests received so far.
     std::vector<std::string> RouteRequests() const
     {
@@ -198,7 +206,7 @@ private:
                 m_routeAnswers.pop_front();
             }
         } else if (target.find("a=enduseractions&") != std::string::npos) {
-            answer = ScriptedAnswer::Body("<enduseractions><enduserid><![CDATA[eu-1]]></enduserid></enduseractions>");
+            answer = m_holdReports ? ScriptedAnswer::Hold() : ScriptedAnswer::Body(ReportAnswer());
         } else {
             answer = ScriptedAnswer::Body("not here", 404);
         }
@@ -216,6 +224,7 @@ private:
     }
 
     TestHttpServer m_server;
+    bool m_holdReports = false;
     ScriptedAnswer m_configAnswer = ScriptedAnswer::Body(ConfigAnswer("30"));
     std::deque<ScriptedAnswer> m_checkinAnswers;
     std::deque<ScriptedAnswer> m_routeAnswers;

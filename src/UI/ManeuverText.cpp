@@ -1,5 +1,7 @@
 #include "UI/ManeuverText.h"
 
+#include <algorithm>
+
 #include "vuna/base/Integer.h"
 #include "vuna/locations/services/RouteSegment.h"
 
@@ -13,36 +15,69 @@ const int STEPS_PER_MANEUVER = 4;
 
 }  // namespace
 
+std::u16string BoundManeuverInstruction(const std::u16string& instruction)
+{
+    if (instruction.size() <= MAX_INSTRUCTION_CHARS) {
+        return instruction;
+    }
+    std::size_t kept = MAX_INSTRUCTION_CHARS - 1;
+    // Never half a character: a surrogate pair stays whole or goes.
+    if (instruction[kept - 1] >= 0xD800 && instruction[kept - 1] <= 0xDBFF) {
+        --kept;
+    }
+    return instruction.substr(0, kept) + u'\u2026';
+}
+
 std::vector<std::u16string> WrapManeuverInstruction(const std::u16string& instruction, int charsPerLine)
 {
     const std::size_t most = charsPerLine > 0 ? static_cast<std::size_t>(charsPerLine) : 1;
+    const std::size_t size = instruction.size();
+    // The first space among the room + 1 characters from from, else npos. A
+    // space further on could only end a word too long for the line; looking
+    // no further keeps the wrap linear in the text's length.
+    const auto findSpace = [&](std::size_t from, std::size_t room) {
+        const std::size_t end = std::min(size, from + room + 1);
+        for (std::size_t i = from; i < end; ++i) {
+            if (instruction[i] == u' ') {
+                return i;
+            }
+        }
+        return std::u16string::npos;
+    };
     std::vector<std::u16string> lines;
-    std::u16string rest = instruction;
-    while (rest.size() > most) {
-        std::size_t space = rest.find(u' ');
-        if (space == std::u16string::npos || space > most) {
-            lines.push_back(rest.substr(0, most));
-            rest.erase(0, most);
+    std::size_t rest = 0;  // where the text not yet in a line starts
+    while (size - rest > most) {
+        std::size_t space = findSpace(rest, most);
+        if (space == std::u16string::npos) {
+            lines.push_back(instruction.substr(rest, most));
+            rest += most;
             continue;
         }
         // Whole words while they fit; the last word (no space after it) is
         // left for a line of its own.
         std::u16string line;
         while (space != std::u16string::npos) {
-            const std::size_t candidate = line.empty() ? space : line.size() + 1 + space;
+            const std::size_t word = space - rest;
+            const std::size_t candidate = line.empty() ? word : line.size() + 1 + word;
             if (candidate > most) {
                 break;
             }
             if (!line.empty()) {
                 line += u' ';
             }
-            line.append(rest, 0, space);
-            rest.erase(0, space + 1);
-            space = rest.find(u' ');
+            line.append(instruction, rest, word);
+            rest = space + 1;
+            if (line.empty()) {
+                space = findSpace(rest, most);
+            } else if (line.size() < most) {
+                space = findSpace(rest, most - line.size() - 1);  // room 0: only an empty word fits
+            } else {
+                break;  // the line is full
+            }
         }
         lines.push_back(line);
     }
-    lines.push_back(rest);
+    lines.push_back(instruction.substr(rest));
     return lines;
 }
 
@@ -59,7 +94,8 @@ bool BuildManeuverText(const Osp::Base::Collection::IList& segments, const Osp::
         }
         const Osp::Base::String* pInstruction = pSegment->GetInstructionItem(PLAIN_TEXT);
         if (pInstruction != nullptr) {
-            for (const std::u16string& line : WrapManeuverInstruction(pInstruction->ToU16String(), charsPerLine)) {
+            const std::u16string instruction = BoundManeuverInstruction(pInstruction->ToU16String());
+            for (const std::u16string& line : WrapManeuverInstruction(instruction, charsPerLine)) {
                 text += line;
                 text += u'\n';
                 height += lineStep;

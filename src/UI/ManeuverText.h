@@ -4,6 +4,7 @@
 // line of their own, a blank line after each maneuver; and the height the
 // text needs, counted in steps of one line.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "vuna/base/String.h"
 
 namespace Tavro {
+
+// Instructions longer than this are cut, so that one maneuver cannot fill the
+// list (a route answer may hold an instruction of any length).
+const std::size_t MAX_INSTRUCTION_CHARS = 300;
+
+// The instruction as the list shows it: at most MAX_INSTRUCTION_CHARS
+// characters, a longer one cut and ended with an ellipsis.
+std::u16string BoundManeuverInstruction(const std::u16string& instruction);
 
 // The lines of one instruction, at most charsPerLine characters each (1 or
 // more). Lines are built from whole words (words are parted by single

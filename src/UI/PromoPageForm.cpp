@@ -151,10 +151,12 @@ void PromoPageForm::RefreshButtons()
     }
     m_pAdImageLabel->RequestRedraw(true);
 
+    // A store without a position has no map and no way there.
+    const bool storeLocated = m_pQEXService->HasStoreLocation();
     m_pButtonWebSite->SetEnabled(Offers(WEBURL) || Offers(WAPURL));
     m_pButtonCall->SetEnabled(Offers(PHONECALL));
-    m_pButtonRoute->SetEnabled(Offers(ROUTE));
-    m_pButtonLocate->SetEnabled(Offers(MAP));
+    m_pButtonRoute->SetEnabled(Offers(ROUTE) && storeLocated);
+    m_pButtonLocate->SetEnabled(Offers(MAP) && storeLocated);
     m_pButtonCoupon->SetEnabled(Offers(COUPONCODE));
 
     m_pAdNameLabel->SetText(ToPlatformString(ad.m_advertiserName));
@@ -186,7 +188,9 @@ void PromoPageForm::OnActionPerformed(const Control&, int actionId)
         return;
     }
     // Every step below may end in a hand-off to another application, and
-    // whoever watches those may release the service.
+    // whoever watches those may release the service. An action is reported
+    // only when it happened: the screen shown, the call or the address
+    // handed over.
     const QEXService::AliveCheck alive(*m_pQEXService);
     switch (actionId) {
     case LANDING_PAGE_BACK_BUTTON:
@@ -198,13 +202,17 @@ void PromoPageForm::OnActionPerformed(const Control&, int actionId)
         // Takes this form off the frame too; it is deleted once this event is over.
         m_pQEXService->RemoveUIForm();
         break;
-    case LANDING_PAGE_CALL_BUTTON:
-        m_pQEXService->MakeVoiceCall();
-        if (alive.IsAlive() && Offers(PHONECALL)) {
+    case LANDING_PAGE_CALL_BUTTON: {
+        const bool called = m_pQEXService->MakeVoiceCall();
+        if (alive.IsAlive() && called && Offers(PHONECALL)) {
             ReportAction(PHONECALL, pAd->m_storeFrontId);
         }
         break;
+    }
     case LANDING_PAGE_ROUTE_BUTTON:
+        if (!m_pQEXService->CanShowMap(QEXService::ROUTE_MODE)) {
+            break;
+        }
         if (Offers(ROUTE)) {
             ReportAction(ROUTE, pAd->m_storeFrontId);
         }
@@ -213,6 +221,9 @@ void PromoPageForm::OnActionPerformed(const Control&, int actionId)
         }
         break;
     case LANDING_PAGE_LOCATE_BUTTON:
+        if (!m_pQEXService->CanShowMap(QEXService::LOCATE_MODE)) {
+            break;
+        }
         if (Offers(MAP)) {
             ReportAction(MAP, pAd->m_storeFrontId);
         }
@@ -220,16 +231,21 @@ void PromoPageForm::OnActionPerformed(const Control&, int actionId)
             m_pQEXService->SwitchView(QEXService::LOCATE_MODE);
         }
         break;
-    case LANDING_PAGE_URL_BUTTON:
-        if (pAd->m_bIsUsingWAPUrl && Offers(WAPURL)) {
+    case LANDING_PAGE_URL_BUTTON: {
+        // Which address the report names follows the choice as it stood when
+        // the button was pressed.
+        const bool usesWap = pAd->m_bIsUsingWAPUrl;
+        const bool opened = m_pQEXService->OpenAdAddressInBrowser();
+        if (!alive.IsAlive() || !opened) {
+            break;
+        }
+        if (usesWap && Offers(WAPURL)) {
             ReportAction(WAPURL, "0");
         } else if (Offers(WEBURL)) {
             ReportAction(WEBURL, "0");
         }
-        if (alive.IsAlive()) {
-            m_pQEXService->SwitchView(QEXService::WEBVIEWER_MODE);
-        }
         break;
+    }
     case LANDING_PAGE_COUPON_BUTTON:
         if (Offers(COUPONCODE)) {
             ReportAction(COUPONCODE, "0");

@@ -61,6 +61,76 @@ TEST(ManeuverTextTest, InstructionsWrapAtWholeWordsOrAtTheLineLength)
     }
 }
 
+// The plain word-by-word wrap, erasing from the front of the rest once per
+// word: quadratic in the text's length, but obviously what the lines should
+// be. The wrap proper must agree with it on any text.
+std::vector<std::u16string> WrapWordByWord(std::u16string rest, std::size_t most)
+{
+    std::vector<std::u16string> lines;
+    while (rest.size() > most) {
+        std::size_t space = rest.find(u' ');
+        if (space == std::u16string::npos || space > most) {
+            lines.push_back(rest.substr(0, most));
+            rest.erase(0, most);
+            continue;
+        }
+        std::u16string line;
+        while (space != std::u16string::npos) {
+            if ((line.empty() ? space : line.size() + 1 + space) > most) {
+                break;
+            }
+            line += (line.empty() ? u"" : u" ") + rest.substr(0, space);
+            rest.erase(0, space + 1);
+            space = rest.find(u' ');
+        }
+        lines.push_back(line);
+    }
+    lines.push_back(rest);
+    return lines;
+}
+
+TEST(ManeuverTextTest, WrapAgreesWithTheWordByWordWrapOnAnyText)
+{
+    // Words of 0 to 11 letters (0: two spaces in a row), lines of 1 to 30.
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        const unsigned words = next(12);
+        for (unsigned w = 0; w < words; ++w) {
+            text += std::u16string(next(12), u'a' + static_cast<char16_t>(next(26)));
+            if (w + 1 < words || next(4) == 0) {
+                text += u' ';
+            }
+        }
+        const int charsPerLine = 1 + static_cast<int>(next(30));
+        SCOPED_TRACE(std::string(text.begin(), text.end()) + " / " + std::to_string(charsPerLine));
+        ASSERT_EQ(WrapWordByWord(text, static_cast<std::size_t>(charsPerLine)),
+                  Tavro::WrapManeuverInstruction(text, charsPerLine));
+    }
+}
+
+// An instruction longer than the list shows is cut and ends with an
+// ellipsis, never in the middle of a character made of two code units.
+TEST(ManeuverTextTest, LongInstructionsAreCutWithAnEllipsis)
+{
+    const std::size_t most = Tavro::MAX_INSTRUCTION_CHARS;
+    const std::u16string fits(most, u'a');
+    EXPECT_EQ(fits, Tavro::BoundManeuverInstruction(fits));
+
+    const std::u16string cut = Tavro::BoundManeuverInstruction(std::u16string(600 * 1000, u'a'));
+    EXPECT_EQ(most, cut.size());
+    EXPECT_EQ(std::u16string(most - 1, u'a') + u'\u2026', cut);
+
+    // A pair (U+1F697) that would be split by the cut goes whole.
+    std::u16string pair(most - 2, u'a');
+    pair += u"\U0001F697 and on";
+    EXPECT_EQ(std::u16string(most - 2, u'a') + u'\u2026', Tavro::BoundManeuverInstruction(pair));
+}
+
 class ManeuverListTextTest : public ::testing::Test {
 protected:
     void Add(const char* instruction, double length)

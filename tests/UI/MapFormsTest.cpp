@@ -2,6 +2,7 @@
 // what they take at initialisation, their keys, and the option menu.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ TEST_F(MapFormsTest, MapFormsTakeTheClientAreaAndTheirKeys)
 }
 
 // Without map services (an account the map provider cannot use) the map
-// screens do not show, and a turn changes nothing on them.
+// screens do not show, nothing is reported for them, and a turn changes
+// nothing on them.
 TEST_F(MapFormsTest, WithoutMapServicesTheMapScreensStayAway)
 {
     m_setup.clientName = L"";
@@ -69,6 +71,8 @@ TEST_F(MapFormsTest, WithoutMapServicesTheMapScreensStayAway)
     TapLandingButton(MAP_BUTTON);
     TapLandingButton(ROUTE_BUTTON);
     EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+    Settle();
+    EXPECT_EQ(std::vector<std::string>{"LANDINGPAGE 2001"}, ActionReports());
     VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_LANDSCAPE);
     EXPECT_EQ("(0, 60, 480, 660)", Box(Screen<Tavro::StoreMapForm>(L"IDF_STORE_MAP_FORM")->m_clientArea));
     EXPECT_EQ("(0, 60, 480, 660)", Box(Screen<Tavro::RouteMapForm>(L"IDF_ROUTE_MAP_FORM")->m_clientArea));

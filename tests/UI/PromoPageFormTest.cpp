@@ -8,6 +8,7 @@
 
 #include "LibraryScreensFixture.h"
 #include "QEXRequest.h"
+#include "vuna/device/AppControls.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ TEST_F(PromoPageFormTest, SecondDisplayOfTheSameAdTouchesOnlyThePicture)
 }
 
 // Each button reports its action (the store front's id for call, map and
-// route, "0" for web site and coupon) and then changes the view; the call is
-// placed before its report.
+// route, "0" for web site and coupon) and then changes the view; the call and
+// the browser are handed over before their report.
 TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
 {
     struct Case {
@@ -148,19 +149,19 @@ TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
          CALL,
          true,
          "PHONECALL , ",
-         {"hand-off osp.appcontrol.CALL tel:12155550100", "report PHONECALL 2001 on IDF_PROMO_PAGE_FORM"},
+         {"hand-off osp.appcontrol.CALL tel:+12155550100", "report PHONECALL 2001 on IDF_PROMO_PAGE_FORM"},
          "IDF_PROMO_PAGE_FORM"},
         {"web site, WAP",
          WEB_SITE,
          true,
          "WEBURL , WAPURL , ",
-         {"report WAPURL 0 on IDF_PROMO_PAGE_FORM", "hand-off osp.appcontrol.BROWSER url:http://wap.test/"},
+         {"hand-off osp.appcontrol.BROWSER url:http://wap.test/", "report WAPURL 0 on IDF_PROMO_PAGE_FORM"},
          "IDF_PROMO_PAGE_FORM"},
         {"web site, WEB offered only",
          WEB_SITE,
          true,
          "WEBURL , ",
-         {"report WEBURL 0 on IDF_PROMO_PAGE_FORM", "hand-off osp.appcontrol.BROWSER url:http://wap.test/"},
+         {"hand-off osp.appcontrol.BROWSER url:http://wap.test/", "report WEBURL 0 on IDF_PROMO_PAGE_FORM"},
          "IDF_PROMO_PAGE_FORM"},
         {"web site, WAP offered, WAP not in use",
          WEB_SITE,
@@ -173,6 +174,9 @@ TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
         {"coupon", COUPON, true, "COUPONCODE , ", {"report COUPONCODE 0 on IDF_PROMO_PAGE_FORM"}, "IDF_VOUCHER_FORM"},
     };
     ShowRichAd();
+    // The route request is answered (with a failure), so that nothing stays
+    // on the wire between the cases.
+    m_server->QueueRouteAnswer(ScriptedAnswer::Body("no route today", 500));
     std::vector<std::string> sequence;
     m_requests.inside = [this, &sequence](const std::string& uri) {
         if (Param(uri, "a") == "enduseractions") {
@@ -186,6 +190,9 @@ TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenLandingPage();
+        // The landing page's own report answered: the next goes out as it is
+        // made (a report waits while another is on its way).
+        Settle();
         // Every button is enabled; the offered actions decide the reports.
         CurrentAd().m_clickActionResponseTypes = c.offered;
         CurrentAd().m_bIsUsingWAPUrl = c.usesWap;
@@ -204,6 +211,93 @@ TEST_F(PromoPageFormTest, EachButtonReportsThenChangesTheView)
     m_appControls.inside = nullptr;
 }
 
+// An action is reported only when it happened: no call without a number to
+// dial or a phone on the device, no web visit without an address or a
+// browser. The browser still opens without an address.
+TEST_F(PromoPageFormTest, NoReportForAHandOffThatDidNotHappen)
+{
+    struct Case {
+        const char* name;
+        LandingButton button;
+        const char* storePhone;
+        const char* webAddress;
+        const wchar_t* missingApp;          // null: the device has both
+        std::vector<std::string> handOffs;  // first argument of each
+    };
+    const Case cases[] = {
+        {"a phone text without digits", CALL, "call the store", "http://web.test/", nullptr, {}},
+        {"no phone on the device", CALL, "215 555 0100", "http://web.test/", APPCONTROL_CALL, {}},
+        {"no address", WEB_SITE, "215 555 0100", "", nullptr, {"url:"}},
+        {"no browser on the device", WEB_SITE, "215 555 0100", "http://web.test/", APPCONTROL_BROWSER, {}},
+        // Both hand-offs made: reported.
+        {"a call", CALL, "215 555 0100", "", nullptr, {"tel:2155550100"}},
+        {"an address", WEB_SITE, "", "http://web.test/", nullptr, {"url:http://web.test/"}},
+    };
+    ShowRichAd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenLandingPage();
+        Tavro::QEXEndUserCheckinResponse& ad = CurrentAd();
+        ad.m_addressPhone = c.storePhone;
+        ad.m_actionTypePhoneCall = "";
+        ad.m_AdWapURL = "";
+        ad.m_AdWebURL = c.webAddress;
+        ad.m_bIsUsingWAPUrl = false;
+        if (c.missingApp != nullptr) {
+            VunaDevice::AppControls::SetAvailable(c.missingApp, false);
+        }
+        m_appControls.starts.clear();
+        Settle();
+        const std::vector<std::string> reportsBefore = ActionReports();
+
+        TapLandingButton(c.button);
+        Settle();
+        std::vector<std::string> handOffs;
+        for (const RecordingAppControls::Start& start : m_appControls.starts) {
+            handOffs.push_back(start.arguments.front());
+        }
+        EXPECT_EQ(c.handOffs, handOffs);
+        const bool reported = ActionReports().size() > reportsBefore.size();
+        const bool madeAndAddressed = !c.handOffs.empty() && c.handOffs.front() != "url:";
+        EXPECT_EQ(madeAndAddressed, reported);
+        EXPECT_EQ("IDF_PROMO_PAGE_FORM", CurrentFormName());
+
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_CALL, true);
+        VunaDevice::AppControls::SetAvailable(APPCONTROL_BROWSER, true);
+        VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    }
+}
+
+// Reports made one after the other while the server is slow to answer all
+// reach it and are all answered: none cuts off the one before.
+TEST_F(PromoPageFormTest, ReportsMadeWhileOthersAreOnTheirWayAllArrive)
+{
+    ShowRichAd();
+    m_server->HoldReports(true);
+    OpenLandingPage();
+    TapLandingButton(COUPON);
+    VunaDevice::Screen::PressSoftkey(*Frame(), Osp::Ui::Controls::SOFTKEY_1);
+    TapLandingButton(MAP_BUTTON);
+    EXPECT_EQ(std::vector<std::string>{"LANDINGPAGE 2001"}, ActionReports()) << "only one report on its way";
+
+    // The server answers each report in turn, and only then sees the next.
+    for (const char* type : {"LANDINGPAGE", "COUPONCODE", "MAP"}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(RunUntil([&] {
+            return !m_server->GetHeld().empty() &&
+                   Param(m_server->GetHeld().back()->GetRequest().target, "typ") == type;
+        }));
+        const std::shared_ptr<ServerConnection> exchange = m_server->GetHeld().back();
+        EXPECT_FALSE(exchange->IsPeerClosed()) << "the report was cut off";
+        exchange->Respond(200, ReportAnswer());
+    }
+    Settle();
+    EXPECT_EQ((std::vector<std::string>{"LANDINGPAGE 2001", "COUPONCODE 0", "MAP 2001"}), ActionReports());
+    EXPECT_EQ(3u, m_server->GetHeld().size());
+    EXPECT_FALSE(m_log.Contains("TransactionFailed"));
+    EXPECT_FALSE(m_log.Contains("***** Failure Response Message *****"));
+}
+
 // A report carries the ad's campaign and position and the position of the
 // check-in that brought the ad.
 TEST_F(PromoPageFormTest, ReportsCarryTheAdAndTheCheckin)
@@ -211,6 +305,7 @@ TEST_F(PromoPageFormTest, ReportsCarryTheAdAndTheCheckin)
     ShowRichAd();
     OpenLandingPage();
     TapLandingButton(MAP_BUTTON);
+    Settle();
     const std::string report = Sent("enduseractions").back();
     EXPECT_EQ("MAP", Param(report, "typ"));
     EXPECT_EQ("1001", Param(report, "cid"));

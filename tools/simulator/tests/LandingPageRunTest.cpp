@@ -104,7 +104,7 @@ TEST_P(LandingPageRunTest, HalvexLandingPageCouponCallWebSiteAndATextAdsBrowser)
               Views(events, 0, textAdStep));
     EXPECT_EQ((std::vector<std::string>{"IDF_MAIN_FORM + Browser", "IDF_MAIN_FORM"}),
               Views(events, textAdStep, events.size()));
-    EXPECT_EQ((std::vector<std::string>{"osp.appcontrol.CALL tel:12155550134 type:voice",
+    EXPECT_EQ((std::vector<std::string>{"osp.appcontrol.CALL tel:+12155550134 type:voice",
                                         "osp.appcontrol.BROWSER url:http://wap.coffee.example.com/m",
                                         "osp.appcontrol.BROWSER url:http://deli.example.com/philadelphia"}),
               HandOffs(events));
