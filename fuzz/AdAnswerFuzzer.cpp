@@ -1,7 +1,8 @@
 // An arbitrary ad server answer through everything the answer handler does
 // with it: the text searches for fields, ad type and expiry, then (after the
 // nesting check) the parse and the walks for pictures and actions, each
-// picture decoded from Base64 PNG.
+// picture decoded from Base64 PNG; and the whole reading of an answer into
+// its value, stored into a record as the handler stores it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "AdAnswer.h"
 #include "FuzzCheck.h"
 #include "QEXBase64.h"
 #include "QEXUtil.h"
@@ -194,6 +196,39 @@ void WalkTree(const std::string& answer)
     }
 }
 
+// The answer read once into its value: every text it holds is a piece of the
+// answer, every picture a bitmap of the library's format, and the value
+// stores into a record and goes without leaving anything behind.
+void ReadWhole(const std::string& answer)
+{
+    std::string text = answer;
+    Tavro::AdAnswer value;
+    Tavro::ReadAdAnswer(text, value);
+    Require(value.type >= EAdType::error && value.type <= EAdType::config, "the answer's kind is out of range");
+    const Tavro::QEXEndUserCheckinResponse& ad = value.ad;
+    if (value.type == EAdType::text || value.type == EAdType::image) {
+        CheckSpan(ad.m_advertiserName, answer);
+        CheckSpan(ad.m_AdWebURL, answer);
+    }
+    if (value.type == EAdType::config && value.hasInterval) {
+        CheckSpan(value.intervalText, answer);
+    }
+    if (value.type != EAdType::halvex || value.halvexEmpty || value.halvexExpired) {
+        return;
+    }
+    Require(!ad.m_latitude.empty() && !ad.m_longitude.empty() && !ad.m_storeFrontId.empty(),
+            "a Halvex ad's position or store front is empty, not \"0\"");
+    for (const Osp::Graphics::Bitmap* picture :
+         {ad.m_pBannerBmp, ad.m_pLandingPageBmp, ad.m_pCouponBmp, ad.m_pIconBmp}) {
+        Require(picture == nullptr || picture->GetPixelFormat() == Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888,
+                "an ad picture is not ARGB8888");
+    }
+    Tavro::QEXEndUserCheckinResponse record;
+    Tavro::StoreHalvexAd(value.ad, record);
+    Tavro::StoreHalvexAd(value.ad, record);  // a second store replaces the first's pictures
+    Require(value.ad.m_pBannerBmp == nullptr && value.ad.m_pIconBmp == nullptr, "a stored picture stayed behind");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -201,5 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string answer(reinterpret_cast<const char*>(data), size);
     SearchFields(answer);
     WalkTree(answer);
+    ReadWhole(answer);
     return 0;
 }

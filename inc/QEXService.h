@@ -71,6 +71,7 @@ class QEXEndUserActionRequest;
 class QEXEndUserCheckinRequest;
 class QEXEndUserCheckinResponse;
 class BrowserForm;
+class LibraryForm;
 class PromoPageForm;
 class RouteMapForm;
 class StoreMapForm;
@@ -350,6 +351,11 @@ private:
 
     bool InitializeBrowserForm();
     result LaunchBrowser(std::string& url);
+    // Makes the screen current, refreshes it and redraws; nothing without it.
+    void ShowLibraryForm(LibraryForm* pForm);
+    // The route map: the route fitted, or asked for (a request that cannot be
+    // made shows the failure notice at once).
+    void ShowRouteMap();
     // Makes form the frame's current form.
     void MakeFormCurrent(Osp::Ui::Controls::Form& form);
     void RedrawFrame();

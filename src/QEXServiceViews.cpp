@@ -94,62 +94,26 @@ void QEXService::SwitchView(int mode)
 {
     switch (mode) {
     case LANDINGPAGE_MODE:
-        if (m_pPromoPageForm != nullptr) {
-            MakeFormCurrent(*m_pPromoPageForm);
-            m_pPromoPageForm->RefreshButtons();
-            RedrawFrame();
-        }
+        ShowLibraryForm(m_pPromoPageForm);
         break;
     case WEBVIEWER_MODE:
         OpenAdAddressInBrowser();
         break;
     case COUPON_MODE:
-        if (m_pVoucherForm != nullptr) {
-            MakeFormCurrent(*m_pVoucherForm);
-            m_pVoucherForm->RefreshButton();
-            RedrawFrame();
-        }
+        ShowLibraryForm(m_pVoucherForm);
         break;
     case ROUTE_MODE:
         if (CanShowMap(ROUTE_MODE)) {
-            bool routeAsked = false;
-            if (m_pRoute) {
-                if (const Osp::Locations::RectangleGeographicArea* pArea = m_pRoute->GetGeographicArea()) {
-                    UpdateMap(ROUTE_MODE, *pArea);
-                }
-            } else {
-                GetWayPointData();
-                if (m_pWaypoints && m_pWaypoints->GetCount() > 1) {
-                    String countryCode;
-                    Utility::StringUtil::Utf8ToString(m_countryCode, countryCode);
-                    routeAsked = !IsFailed(CalculateRoute(m_pWaypoints.get(), countryCode));
-                }
-            }
-            MakeFormCurrent(*m_pRouteMapForm);
-            m_pRouteMapForm->RefreshButton();
-            if (!m_pRoute) {
-                m_pRouteMapForm->RouteCalculatingPopup();
-                if (!routeAsked) {
-                    // No answer will come to end the wait.
-                    m_pRouteMapForm->HandleCalculatedRoute(false);
-                }
-            }
-            RedrawFrame();
+            ShowRouteMap();
         }
         break;
     case LOCATE_MODE:
         if (CanShowMap(LOCATE_MODE)) {
-            MakeFormCurrent(*m_pStoreMapForm);
-            m_pStoreMapForm->RefreshButton();
-            RedrawFrame();
+            ShowLibraryForm(m_pStoreMapForm);
         }
         break;
     case MANEUVER_MODE:
-        if (m_pTurnListForm != nullptr) {
-            MakeFormCurrent(*m_pTurnListForm);
-            m_pTurnListForm->DrawInstructionInfo();
-            RedrawFrame();
-        }
+        ShowLibraryForm(m_pTurnListForm);
         break;
     case APPLICATION_MODE:
         if (m_pAppForm != nullptr) {
@@ -161,6 +125,43 @@ void QEXService::SwitchView(int mode)
         AppLog("Undefined mode");
         break;
     }
+}
+
+void QEXService::ShowLibraryForm(LibraryForm* pForm)
+{
+    if (pForm == nullptr) {
+        return;
+    }
+    MakeFormCurrent(*pForm);
+    pForm->Refresh();
+    RedrawFrame();
+}
+
+void QEXService::ShowRouteMap()
+{
+    bool routeAsked = false;
+    if (m_pRoute) {
+        if (const Osp::Locations::RectangleGeographicArea* pArea = m_pRoute->GetGeographicArea()) {
+            UpdateMap(ROUTE_MODE, *pArea);
+        }
+    } else {
+        GetWayPointData();
+        if (m_pWaypoints && m_pWaypoints->GetCount() > 1) {
+            String countryCode;
+            Utility::StringUtil::Utf8ToString(m_countryCode, countryCode);
+            routeAsked = !IsFailed(CalculateRoute(m_pWaypoints.get(), countryCode));
+        }
+    }
+    MakeFormCurrent(*m_pRouteMapForm);
+    m_pRouteMapForm->Refresh();
+    if (!m_pRoute) {
+        m_pRouteMapForm->RouteCalculatingPopup();
+        if (!routeAsked) {
+            // No answer will come to end the wait.
+            m_pRouteMapForm->HandleCalculatedRoute(false);
+        }
+    }
+    RedrawFrame();
 }
 
 void QEXService::MakeFormCurrent(Osp::Ui::Controls::Form& form)

@@ -5,6 +5,7 @@
 
 #include <boost/format.hpp>
 
+#include "TextSpan.h"
 #include "XMLUtil.h"
 #include "vuna/base/ByteBuffer.h"
 #include "vuna/base/DateTime.h"
@@ -42,23 +43,12 @@ std::string FillMarker(const char* markerTemplate, const std::string& name)
 }
 
 // The text between the first openMarker and the first closeMarker at or after
-// it. "" when either is missing; also when the closing marker would begin
-// inside the opening one, which only odd names can produce.
+// it; "" when either is missing.
 std::string Span(const std::string& response, const std::string& openMarker, const std::string& closeMarker)
 {
-    if (openMarker.empty() || closeMarker.empty()) {
-        return std::string();
-    }
-    const std::string::size_type open = response.find(openMarker);
-    if (open == std::string::npos) {
-        return std::string();
-    }
-    const std::string::size_type close = response.find(closeMarker, open);
-    const std::string::size_type contentStart = open + openMarker.size();
-    if (close == std::string::npos || close < contentStart) {
-        return std::string();
-    }
-    return response.substr(contentStart, close - contentStart);
+    std::string span;
+    FindSpan(response, openMarker, closeMarker, span);
+    return span;
 }
 
 bool NameIs(const xml_node<>* node, const char* name)

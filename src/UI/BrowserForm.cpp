@@ -4,7 +4,6 @@
 #include <new>
 
 #include "QEXService.h"
-#include "UI/LibraryFormConstruction.h"
 #include "vuna/base/Log.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/web/controls/Web.h"
@@ -36,42 +35,25 @@ Rectangle WebBounds(bool isHighResolution, bool isLandscape)
 
 }  // namespace
 
-BrowserForm::BrowserForm() = default;
+BrowserForm::BrowserForm() : LibraryForm("BrowserForm", L"IDF_BROWSER_FORM", WEB_PAGE_SOFTKEY_BACK_BUTTON) {}
 
 BrowserForm::~BrowserForm() = default;
 
-bool BrowserForm::ConstructForm()
-{
-    return ConstructLibraryForm(*this, L"IDF_BROWSER_FORM", "BrowserForm", m_pQEXService);
-}
-
-result BrowserForm::OnInitializing()
-{
-    return InitializeControl() ? E_SUCCESS : E_FAILURE;
-}
-
 bool BrowserForm::InitializeControl()
 {
-    SetSoftkeyActionId(SOFTKEY_1, WEB_PAGE_SOFTKEY_BACK_BUTTON);
-    AddSoftkeyActionListener(SOFTKEY_1, *this);
-
-    m_pButtonBack = dynamic_cast<Button*>(GetControl(L"IDF_BUTTON_BACK", false));
+    m_pButtonBack = FindButton(L"IDF_BUTTON_BACK");
     if (m_pButtonBack == nullptr) {
-        AppLogException("IDF_BROWSER_FORM has no button IDF_BUTTON_BACK.");
         return false;
     }
-    m_pButtonBack->SetActionId(WEB_PAGE_BACK_BUTTON);
     m_pButtonBack->SetEnabled(true);
-    m_pButtonBack->AddActionEventListener(*this);
+    ListenToButton(*m_pButtonBack, WEB_PAGE_BACK_BUTTON);
 
-    m_pButtonForward = dynamic_cast<Button*>(GetControl(L"IDF_BUTTON_FORWARD", false));
+    m_pButtonForward = FindButton(L"IDF_BUTTON_FORWARD");
     if (m_pButtonForward == nullptr) {
-        AppLogException("IDF_BROWSER_FORM has no button IDF_BUTTON_FORWARD.");
         return false;
     }
-    m_pButtonForward->SetActionId(WEB_PAGE_FORWARD_BUTTON);
     m_pButtonForward->SetEnabled(true);
-    m_pButtonForward->AddActionEventListener(*this);
+    ListenToButton(*m_pButtonForward, WEB_PAGE_FORWARD_BUTTON);
 
     const bool isHighResolution = m_pQEXService->m_bIsHighResolution;
     const int portraitMaxWidth = isHighResolution ? PORTRAIT_BUTTON_MAX_WIDTH_HIGH : PORTRAIT_BUTTON_MAX_WIDTH_LOW;
@@ -88,20 +70,8 @@ bool BrowserForm::InitializeControl()
     m_pWeb = pWeb.release();
     m_pWeb->SetFocus();
 
-    AddOrientationEventListener(*this);
+    ListenToOrientation(*this);
     return true;
-}
-
-result BrowserForm::OnTerminating()
-{
-    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
-    for (Button* pButton : {m_pButtonBack, m_pButtonForward}) {
-        if (pButton != nullptr) {
-            pButton->RemoveActionEventListener(*this);
-        }
-    }
-    RemoveOrientationEventListener(*this);
-    return E_SUCCESS;
 }
 
 void BrowserForm::OnOrientationChanged(const Control&, OrientationStatus orientationStatus)

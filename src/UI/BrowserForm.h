@@ -10,13 +10,7 @@
 // says which layout the resource is drawn for: wider than 299 pixels on a
 // high-resolution screen (119 on a low-resolution one) means landscape.
 
-#include "vuna/ui/IActionEventListener.h"
-#include "vuna/ui/IOrientationEventListener.h"
-#include "vuna/ui/controls/Form.h"
-
-namespace Osp { namespace Ui { namespace Controls {
-class Button;
-}}}  // namespace Osp::Ui::Controls
+#include "UI/LibraryForm.h"
 
 namespace Osp { namespace Web { namespace Controls {
 class Web;
@@ -24,22 +18,10 @@ class Web;
 
 namespace Tavro {
 
-class QEXService;
-
-class BrowserForm : public Osp::Ui::Controls::Form,
-                    public virtual Osp::Ui::IOrientationEventListener,
-                    public virtual Osp::Ui::IActionEventListener {
+class BrowserForm : public LibraryForm, public virtual Osp::Ui::IOrientationEventListener {
 public:
     BrowserForm();
     ~BrowserForm() override;
-
-    // Builds the form from its resource and takes the service; false (logged)
-    // when either is missing.
-    bool ConstructForm();
-    // Success exactly when both buttons were found and the web view was made
-    // and put on the form.
-    result OnInitializing() override;
-    result OnTerminating() override;
 
     // Lays the web view out for the new orientation.
     void OnOrientationChanged(const Osp::Ui::Control& source, Osp::Ui::OrientationStatus orientationStatus) override;
@@ -51,9 +33,10 @@ private:
     static const int WEB_PAGE_FORWARD_BUTTON = 101;
     static const int WEB_PAGE_SOFTKEY_BACK_BUTTON = 102;
 
-    bool InitializeControl();
+    // Both buttons, and the web view made and put on the form; true when all
+    // went well.
+    bool InitializeControl() override;
 
-    QEXService* m_pQEXService = nullptr;                    // the singleton; observed
     Osp::Web::Controls::Web* m_pWeb = nullptr;              // made here; the form's once added
     Osp::Ui::Controls::Button* m_pButtonBack = nullptr;     // the form's
     Osp::Ui::Controls::Button* m_pButtonForward = nullptr;  // the form's

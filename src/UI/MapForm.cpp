@@ -1,7 +1,6 @@
 #include "UI/MapForm.h"
 
 #include "QEXService.h"
-#include "UI/LibraryFormConstruction.h"
 #include "vuna/base/Log.h"
 #include "vuna/locations/services/IMaps.h"
 
@@ -11,33 +10,26 @@ using namespace Osp::Ui::Controls;
 
 namespace Tavro {
 
-MapForm::MapForm(const char* className, const wchar_t* resourceId) : m_className(className), m_resourceId(resourceId) {}
+MapForm::MapForm(const char* className, const wchar_t* resourceId) : LibraryForm(className, resourceId, BACK_BUTTON) {}
 
 MapForm::~MapForm() = default;
 
-bool MapForm::ConstructForm()
+bool MapForm::InitializeControl()
 {
-    return ConstructLibraryForm(*this, m_resourceId, m_className, m_pQEXService);
-}
-
-result MapForm::OnInitializing()
-{
-    SetSoftkeyActionId(SOFTKEY_1, BACK_BUTTON);
-    AddSoftkeyActionListener(SOFTKEY_1, *this);
-    AddTouchEventListener(*this);
-    AddOrientationEventListener(*this);
-    if (!InitializeControl()) {
-        return E_FAILURE;
+    ListenToTouches(*this);
+    ListenToOrientation(*this);
+    if (!InitializeMapControl()) {
+        return false;
     }
     m_clientArea = GetClientAreaBounds();
-    return TakeCanvas() ? E_SUCCESS : E_FAILURE;
+    return TakeCanvas();
 }
 
 bool MapForm::TakeCanvas()
 {
     m_pCanvas.reset(GetCanvasN(m_clientArea.x, m_clientArea.y, m_clientArea.width, m_clientArea.height));
     if (m_pCanvas == nullptr) {
-        AppLogException("Getting Canvas for %s failed.", m_className);
+        AppLogException("Getting Canvas for %s failed.", GetClassName());
         return false;
     }
     return true;
@@ -45,11 +37,8 @@ bool MapForm::TakeCanvas()
 
 result MapForm::OnTerminating()
 {
-    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
-    RemoveTouchEventListener(*this);
-    RemoveOrientationEventListener(*this);
     m_pCanvas.reset();
-    return E_SUCCESS;
+    return LibraryForm::OnTerminating();
 }
 
 void MapForm::OnOrientationChanged(const Control&, OrientationStatus)

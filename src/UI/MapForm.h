@@ -10,12 +10,9 @@
 
 #include <memory>
 
+#include "UI/LibraryForm.h"
 #include "vuna/graphics/Canvas.h"
 #include "vuna/graphics/Geometry.h"
-#include "vuna/ui/IActionEventListener.h"
-#include "vuna/ui/IOrientationEventListener.h"
-#include "vuna/ui/ITouchEventListener.h"
-#include "vuna/ui/controls/Form.h"
 
 namespace Osp { namespace Locations { namespace Services {
 class IMaps;
@@ -23,21 +20,13 @@ class IMaps;
 
 namespace Tavro {
 
-class QEXService;
-
-class MapForm : public Osp::Ui::Controls::Form,
-                public virtual Osp::Ui::IActionEventListener,
+class MapForm : public LibraryForm,
                 public virtual Osp::Ui::IOrientationEventListener,
                 public virtual Osp::Ui::ITouchEventListener {
 public:
     ~MapForm() override;
 
-    // Builds the form from its resource and takes the service; false (logged)
-    // when either is missing.
-    bool ConstructForm();
-    // Success exactly when the form got a canvas for its client area.
-    result OnInitializing() override;
-    // Releases the canvas.
+    // Also releases the canvas.
     result OnTerminating() override;
     // Paints the form's canvas (Repaint).
     result OnDraw() override;
@@ -75,13 +64,14 @@ protected:
     // className names the form in its log messages; resourceId is its UI
     // resource.
     MapForm(const char* className, const wchar_t* resourceId);
+    // The gestures, the turns, the subclass's own steps, then a canvas on
+    // the client area: success exactly when the form got one.
+    bool InitializeControl() final;
     // The steps the subclass adds to initialisation.
-    virtual bool InitializeControl() { return true; }
+    virtual bool InitializeMapControl() { return true; }
     // The service's map view the form shows; null while there is none.
     virtual Osp::Locations::Services::IMaps* GetMap() const = 0;
     Osp::Graphics::Canvas* GetCanvas() const { return m_pCanvas.get(); }
-
-    QEXService* m_pQEXService = nullptr;  // the singleton; observed
 
 private:
     // A canvas on the client area, replacing the one held.
@@ -90,8 +80,6 @@ private:
     // service's bounds, and redraws; otherwise nothing changes.
     void StepZoom(int step);
 
-    const char* const m_className;
-    const wchar_t* const m_resourceId;
     std::unique_ptr<Osp::Graphics::Canvas> m_pCanvas;  // over the client area; null until initialised
     Osp::Graphics::Point m_lastTouchMovedPosition;     // the previous touch of a drag
 };

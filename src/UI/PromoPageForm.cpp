@@ -3,9 +3,7 @@
 #include "QEXRequest.h"
 #include "QEXResponse.h"
 #include "QEXService.h"
-#include "UI/LibraryFormConstruction.h"
 #include "UI/ScrollPanelLayout.h"
-#include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Label.h"
@@ -32,35 +30,20 @@ String ToPlatformString(const std::string& utf8)
 
 }  // namespace
 
-PromoPageForm::PromoPageForm() = default;
+PromoPageForm::PromoPageForm() : LibraryForm("PromoPageForm", L"IDF_PROMO_PAGE_FORM", LANDING_PAGE_BACK_BUTTON) {}
 
 PromoPageForm::~PromoPageForm() = default;
 
-bool PromoPageForm::ConstructForm()
-{
-    return ConstructLibraryForm(*this, L"IDF_PROMO_PAGE_FORM", "PromoPageForm", m_pQEXService);
-}
-
-result PromoPageForm::OnInitializing()
-{
-    return InitializeControl() ? E_SUCCESS : E_FAILURE;
-}
-
 bool PromoPageForm::InitializeControl()
 {
-    SetSoftkeyActionId(SOFTKEY_1, LANDING_PAGE_BACK_BUTTON);
-    AddSoftkeyActionListener(SOFTKEY_1, *this);
-
-    m_pScrollPanel = dynamic_cast<ScrollPanel*>(GetControl(L"IDF_SCROLLPANEL", false));
+    m_pScrollPanel = FindScrollPanel(L"IDF_SCROLLPANEL");
     if (m_pScrollPanel == nullptr) {
-        AppLogException("IDF_PROMO_PAGE_FORM has no scroll panel IDF_SCROLLPANEL.");
         return false;
     }
     Label** const labels[] = {&m_pAdNameLabel, &m_pAdImageLabel, &m_pAdDetailsLabel};
     for (int index = 0; index < 3; ++index) {
-        *labels[index] = dynamic_cast<Label*>(m_pScrollPanel->GetControl(index));
+        *labels[index] = FindLabel(*m_pScrollPanel, index);
         if (*labels[index] == nullptr) {
-            AppLogException("IDF_SCROLLPANEL of IDF_PROMO_PAGE_FORM has no label at %d.", index);
             return false;
         }
     }
@@ -75,33 +58,18 @@ bool PromoPageForm::InitializeControl()
     };
     int index = 3;
     for (const ButtonSlot& slot : buttons) {
-        *slot.field = dynamic_cast<Button*>(m_pScrollPanel->GetControl(index));
+        *slot.field = FindButton(*m_pScrollPanel, index++);
         if (*slot.field == nullptr) {
-            AppLogException("IDF_SCROLLPANEL of IDF_PROMO_PAGE_FORM has no button at %d.", index);
             return false;
         }
-        (*slot.field)->SetActionId(slot.actionId);
         (*slot.field)->SetEnabled(false);
-        (*slot.field)->AddActionEventListener(*this);
-        ++index;
+        ListenToButton(**slot.field, slot.actionId);
     }
 
     SetAdSize();
     FitScrollPanelToClientArea(*this, *m_pScrollPanel);
-    AddOrientationEventListener(*this);
+    ListenToOrientation(*this);
     return true;
-}
-
-result PromoPageForm::OnTerminating()
-{
-    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
-    for (Button* pButton : {m_pButtonCall, m_pButtonWebSite, m_pButtonLocate, m_pButtonRoute, m_pButtonCoupon}) {
-        if (pButton != nullptr) {
-            pButton->RemoveActionEventListener(*this);
-        }
-    }
-    RemoveOrientationEventListener(*this);
-    return E_SUCCESS;
 }
 
 void PromoPageForm::SetAdSize()
@@ -126,7 +94,7 @@ bool PromoPageForm::Offers(EUserActionType action) const
     return pAd != nullptr && pAd->m_clickActionResponseTypes.find(enUserActionType[action - 1]) != std::string::npos;
 }
 
-void PromoPageForm::RefreshButtons()
+void PromoPageForm::Refresh()
 {
     QEXEndUserCheckinResponse* pAd = m_pQEXService != nullptr ? m_pQEXService->GetEUCheckinResponse() : nullptr;
     if (pAd == nullptr || m_pButtonCoupon == nullptr) {

@@ -6,9 +6,9 @@
 // back softkey returns to the host's form and takes the library's screens
 // off the frame.
 //
-// The service makes the form (ConstructForm), puts it on the frame (which
-// runs OnInitializing) and refreshes it each time it shows it. The form
-// keeps no copy of the ad: it reads the service's current ad each time.
+// The service makes the form, puts it on the frame and refreshes it each
+// time it shows it (see LibraryForm). The form keeps no copy of the ad: it
+// reads the service's current ad each time.
 //
 // Resource "IDF_PROMO_PAGE_FORM": softkey 1 and a scroll panel
 // "IDF_SCROLLPANEL" whose children are, by index, 0 the name label, 1 the
@@ -18,37 +18,19 @@
 #include <string>
 
 #include "QEXConstants.h"
-#include "vuna/ui/IActionEventListener.h"
-#include "vuna/ui/IOrientationEventListener.h"
-#include "vuna/ui/controls/Form.h"
-
-namespace Osp { namespace Ui { namespace Controls {
-class Button;
-class Label;
-class ScrollPanel;
-}}}  // namespace Osp::Ui::Controls
+#include "UI/LibraryForm.h"
 
 namespace Tavro {
 
-class QEXService;
-
-class PromoPageForm : public Osp::Ui::Controls::Form,
-                      public virtual Osp::Ui::IActionEventListener,
-                      public virtual Osp::Ui::IOrientationEventListener {
+class PromoPageForm : public LibraryForm, public virtual Osp::Ui::IOrientationEventListener {
 public:
     PromoPageForm();
     ~PromoPageForm() override;
 
-    // Builds the form from its resource and takes the service; false (logged)
-    // when either is missing.
-    bool ConstructForm();
-    // Success exactly when every control of the resource was found.
-    result OnInitializing() override;
-    result OnTerminating() override;
-
     // Fills the page on the first display of an ad; a later display of the
     // same ad only puts the picture back.
-    void RefreshButtons();
+    void Refresh() override;
+    void RefreshButtons() { Refresh(); }
 
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
     void OnOrientationChanged(const Osp::Ui::Control& source, Osp::Ui::OrientationStatus orientationStatus) override;
@@ -61,7 +43,8 @@ private:
     static const int LANDING_PAGE_URL_BUTTON = 104;
     static const int LANDING_PAGE_COUPON_BUTTON = 105;
 
-    bool InitializeControl();
+    // The scroll panel, its three labels and five buttons; true when all were found.
+    bool InitializeControl() override;
     void ResetButtons();
     void SetAdSize();
     // Reports an action of the current ad with the given store-front id text.
@@ -69,8 +52,7 @@ private:
     // Whether the current ad offers the action.
     bool Offers(EUserActionType action) const;
 
-    // All observed: the controls are the form's, the service is the singleton.
-    QEXService* m_pQEXService = nullptr;
+    // All observed: the controls are the form's.
     Osp::Ui::Controls::ScrollPanel* m_pScrollPanel = nullptr;
     Osp::Ui::Controls::Label* m_pAdNameLabel = nullptr;
     Osp::Ui::Controls::Label* m_pAdImageLabel = nullptr;

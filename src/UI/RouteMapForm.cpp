@@ -40,10 +40,9 @@ RouteMapForm::~RouteMapForm()
     ReleasePixelRoute();
 }
 
-bool RouteMapForm::InitializeControl()
+bool RouteMapForm::InitializeMapControl()
 {
-    AddOptionkeyActionListener(*this);
-    SetOptionkeyActionId(ROUTE_PAGE_OPTION_MENU);
+    ListenToOptionKey(ROUTE_PAGE_OPTION_MENU);
     return true;
 }
 
@@ -62,7 +61,6 @@ void RouteMapForm::ReleasePixelRoute()
 
 result RouteMapForm::OnTerminating()
 {
-    RemoveOptionkeyActionListener(*this);
     m_pOptionMenu.reset();
     m_pPopup.reset();
     ReleasePixelRoute();

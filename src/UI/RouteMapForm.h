@@ -36,7 +36,7 @@ public:
     void DrawRouteGeometry(Osp::Graphics::Canvas* pCanvas);
 
     // Called on every switch to the route view; there is nothing to refresh.
-    void RefreshButton() {}
+    void RefreshButton() { Refresh(); }
     // Shows the "Calculating Route..." popup, and hears route answers again.
     void RouteCalculatingPopup();
     // The service heard the route answer: the progress popup goes and, on
@@ -56,7 +56,7 @@ public:
 
 protected:
     // The option key.
-    bool InitializeControl() override;
+    bool InitializeMapControl() override;
     Osp::Locations::Services::IMaps* GetMap() const override;
 
 private:

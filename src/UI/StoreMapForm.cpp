@@ -19,7 +19,7 @@ void StoreMapForm::Repaint(Osp::Graphics::Canvas* pCanvas)
     m_pQEXService->ShowPinPoint(QEXService::LOCATE_MODE, pCanvas);
 }
 
-void StoreMapForm::RefreshButton()
+void StoreMapForm::Refresh()
 {
     m_ZoomValue = m_pQEXService->ShowStoreFrontLocation(QEXService::LOCATE_MODE, GetCanvas());
 }

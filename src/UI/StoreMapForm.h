@@ -20,7 +20,8 @@ public:
     void Repaint(Osp::Graphics::Canvas* pCanvas) override;
     // Called on every switch to the store map: the service fits the map
     // around the store and the user, and its zoom level becomes the form's.
-    void RefreshButton();
+    void Refresh() override;
+    void RefreshButton() { Refresh(); }
 
 protected:
     Osp::Locations::Services::IMaps* GetMap() const override;

@@ -1,9 +1,7 @@
 #include "UI/TurnListForm.h"
 
 #include "QEXService.h"
-#include "UI/LibraryFormConstruction.h"
 #include "UI/ManeuverText.h"
-#include "vuna/base/Log.h"
 #include "vuna/graphics/Color.h"
 #include "vuna/locations/services/Route.h"
 #include "vuna/ui/controls/Label.h"
@@ -44,7 +42,7 @@ void Style(Label& label, int textSize)
 
 }  // namespace
 
-TurnListForm::TurnListForm() = default;
+TurnListForm::TurnListForm() : LibraryForm("TurnListForm", L"IDF_ROUTE_TURN_LIST_FORM", MANEUVERS_PAGE_BACK_BUTTON) {}
 
 TurnListForm::~TurnListForm() = default;
 
@@ -58,34 +56,15 @@ int TurnListForm::GetInstructionCharsPerLine()
     return INSTRUCT_STRING_CHAR_LINE;
 }
 
-bool TurnListForm::ConstructForm()
-{
-    return ConstructLibraryForm(*this, L"IDF_ROUTE_TURN_LIST_FORM", "TurnListForm", m_pQEXService);
-}
-
-result TurnListForm::OnInitializing()
-{
-    return InitializeControl() ? E_SUCCESS : E_FAILURE;
-}
-
 bool TurnListForm::InitializeControl()
 {
-    SetSoftkeyActionId(SOFTKEY_1, MANEUVERS_PAGE_BACK_BUTTON);
-    AddSoftkeyActionListener(SOFTKEY_1, *this);
-
-    m_pScrollPanel = dynamic_cast<ScrollPanel*>(GetControl(L"IDF_SCROLLPANEL", false));
+    m_pScrollPanel = FindScrollPanel(L"IDF_SCROLLPANEL");
     if (m_pScrollPanel == nullptr) {
-        AppLogException("IDF_ROUTE_TURN_LIST_FORM has no scroll panel IDF_SCROLLPANEL.");
         return false;
     }
-    m_pNameLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(0));
-    if (m_pNameLabel == nullptr) {
-        AppLogException("IDF_SCROLLPANEL of IDF_ROUTE_TURN_LIST_FORM has no label at 0.");
-        return false;
-    }
-    m_pManeuverLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(1));
+    m_pNameLabel = FindLabel(*m_pScrollPanel, 0);
+    m_pManeuverLabel = m_pNameLabel != nullptr ? FindLabel(*m_pScrollPanel, 1) : nullptr;
     if (m_pManeuverLabel == nullptr) {
-        AppLogException("IDF_SCROLLPANEL of IDF_ROUTE_TURN_LIST_FORM has no label at 1.");
         return false;
     }
     const TurnListLayout& layout = m_pQEXService->m_bIsHighResolution ? LAYOUT_HIGH_RES : LAYOUT_LOW_RES;
@@ -94,12 +73,6 @@ bool TurnListForm::InitializeControl()
     Style(*m_pNameLabel, layout.nameTextSize);
     Style(*m_pManeuverLabel, layout.maneuverTextSize);
     return true;
-}
-
-result TurnListForm::OnTerminating()
-{
-    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
-    return E_SUCCESS;
 }
 
 bool TurnListForm::DrawInstructionInfo()

@@ -11,29 +11,14 @@
 // DrawInstructionInfo fills the list from the service's calculated route
 // (see ManeuverText.h for the text and its height) on every switch to it.
 
-#include "vuna/ui/IActionEventListener.h"
-#include "vuna/ui/controls/Form.h"
-
-namespace Osp { namespace Ui { namespace Controls {
-class Label;
-class ScrollPanel;
-}}}  // namespace Osp::Ui::Controls
+#include "UI/LibraryForm.h"
 
 namespace Tavro {
 
-class QEXService;
-
-class TurnListForm : public Osp::Ui::Controls::Form, public virtual Osp::Ui::IActionEventListener {
+class TurnListForm : public LibraryForm {
 public:
     TurnListForm();
     ~TurnListForm() override;
-
-    // Builds the form from its resource and takes the service; false (logged)
-    // when either is missing.
-    bool ConstructForm();
-    // Success exactly when the scroll panel and its two labels were found.
-    result OnInitializing() override;
-    result OnTerminating() override;
 
     void OnActionPerformed(const Osp::Ui::Control& source, int actionId) override;
 
@@ -41,6 +26,7 @@ public:
     // their text. False, with the label as it was, without a route, without
     // maneuvers, or with a list that holds something else.
     bool DrawInstructionInfo();
+    void Refresh() override { DrawInstructionInfo(); }
 
     // The text layout's measures the last initialised form set for its
     // screen: the height the instruction text starts from, and the most
@@ -51,10 +37,11 @@ public:
 private:
     static const int MANEUVERS_PAGE_BACK_BUTTON = 100;
 
-    bool InitializeControl();
+    // The scroll panel and its two labels, styled for the screen; true when
+    // all were found.
+    bool InitializeControl() override;
 
-    // All observed: the controls are the form's, the service is the singleton.
-    QEXService* m_pQEXService = nullptr;
+    // All observed: the controls are the form's.
     Osp::Ui::Controls::ScrollPanel* m_pScrollPanel = nullptr;
     Osp::Ui::Controls::Label* m_pManeuverLabel = nullptr;
     Osp::Ui::Controls::Label* m_pNameLabel = nullptr;

@@ -2,9 +2,7 @@
 
 #include "QEXResponse.h"
 #include "QEXService.h"
-#include "UI/LibraryFormConstruction.h"
 #include "UI/ScrollPanelLayout.h"
-#include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
 #include "vuna/ui/controls/Label.h"
 #include "vuna/ui/controls/ScrollPanel.h"
@@ -23,47 +21,25 @@ const int COUPON_IMAGE_SIZE_LOW_RES = 120;
 
 }  // namespace
 
-VoucherForm::VoucherForm() = default;
+VoucherForm::VoucherForm() : LibraryForm("VoucherForm", L"IDF_VOUCHER_FORM", COUPON_PAGE_BACK_BUTTON) {}
 
 VoucherForm::~VoucherForm() = default;
 
-bool VoucherForm::ConstructForm()
-{
-    return ConstructLibraryForm(*this, L"IDF_VOUCHER_FORM", "VoucherForm", m_pQEXService);
-}
-
-result VoucherForm::OnInitializing()
-{
-    return InitializeControl() ? E_SUCCESS : E_FAILURE;
-}
-
 bool VoucherForm::InitializeControl()
 {
-    SetSoftkeyActionId(SOFTKEY_1, COUPON_PAGE_BACK_BUTTON);
-    AddSoftkeyActionListener(SOFTKEY_1, *this);
-
-    m_pScrollPanel = dynamic_cast<ScrollPanel*>(GetControl(L"IDF_SCROLLPANEL", false));
+    m_pScrollPanel = FindScrollPanel(L"IDF_SCROLLPANEL");
     if (m_pScrollPanel == nullptr) {
-        AppLogException("IDF_VOUCHER_FORM has no scroll panel IDF_SCROLLPANEL.");
         return false;
     }
-    m_pCouponImageLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(0));
-    m_pCouponDetailsLabel = dynamic_cast<Label*>(m_pScrollPanel->GetControl(1));
-    if (m_pCouponImageLabel == nullptr || m_pCouponDetailsLabel == nullptr) {
-        AppLogException("IDF_SCROLLPANEL of IDF_VOUCHER_FORM needs labels at 0 and 1.");
+    m_pCouponImageLabel = FindLabel(*m_pScrollPanel, 0);
+    m_pCouponDetailsLabel = m_pCouponImageLabel != nullptr ? FindLabel(*m_pScrollPanel, 1) : nullptr;
+    if (m_pCouponDetailsLabel == nullptr) {
         return false;
     }
     SetCouponSize();
     FitScrollPanelToClientArea(*this, *m_pScrollPanel);
-    AddOrientationEventListener(*this);
+    ListenToOrientation(*this);
     return true;
-}
-
-result VoucherForm::OnTerminating()
-{
-    RemoveSoftkeyActionListener(SOFTKEY_1, *this);
-    RemoveOrientationEventListener(*this);
-    return E_SUCCESS;
 }
 
 void VoucherForm::SetCouponSize()
@@ -75,7 +51,7 @@ void VoucherForm::SetCouponSize()
     m_pCouponImageLabel->SetSize(side, side);
 }
 
-void VoucherForm::RefreshButton()
+void VoucherForm::Refresh()
 {
     if (m_pCouponDetailsLabel == nullptr) {
         return;  // a form whose controls were not all found
