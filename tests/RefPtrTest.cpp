@@ -1,8 +1,12 @@
 #include "RefPtr.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "RefCounted.h"
+#include "vuna/device/DeviceLog.h"
 
 namespace {
 
@@ -175,6 +179,82 @@ TEST(RefPtrTest, ACopiedObjectStartsWithoutReferences)
     Tracked copy(*original);
     EXPECT_EQ(0, copy.GetRefCount());
     EXPECT_EQ(1, original.use_count());
+}
+
+// Moving hands the reference over: the count stays, the source is null, and
+// a moved-to pointer lets go of what it held before.
+TEST(RefPtrTest, MovesHandTheReferenceOver)
+{
+    int destroyed = 0;
+    RefPtr<Tracked> source(new Tracked(&destroyed));
+    Tracked* const object = source.get();
+    RefPtr<Tracked> moved(std::move(source));
+    EXPECT_EQ(nullptr, source.get());
+    EXPECT_EQ(object, moved.get());
+    EXPECT_EQ(1, moved.use_count());
+
+    RefPtr<Tracked> other(new Tracked(&destroyed));
+    other = std::move(moved);
+    EXPECT_EQ(1, destroyed) << "the object other held went";
+    EXPECT_EQ(object, other.get());
+    EXPECT_EQ(1, other.use_count());
+    RefPtr<Tracked>& same = other;
+    other = std::move(same);
+    EXPECT_EQ(object, other.get()) << "moving a pointer onto itself changes nothing";
+
+    // An object kept alive only by the one released: the move is still safe.
+    other->next = RefPtr<Tracked>(new Tracked(&destroyed));
+    other = std::move(other->next);
+    EXPECT_EQ(2, destroyed);
+    EXPECT_EQ(1, other.use_count());
+}
+
+// RefCounted need not be the first base: counting goes through the base
+// wherever it sits.
+TEST(RefPtrTest, RefCountedNeedNotBeTheFirstBase)
+{
+    struct Other {
+        virtual ~Other() = default;
+        int payload[4] = {1, 2, 3, 4};
+    };
+    struct Later : Other, RefCounted {
+        explicit Later(int* destroyed) : m_destroyed(destroyed) {}
+        ~Later() override { ++*m_destroyed; }
+        int* m_destroyed;
+    };
+    int destroyed = 0;
+    {
+        RefPtr<Later> first(new Later(&destroyed));
+        RefPtr<Later> second(first);
+        EXPECT_EQ(2, first->GetRefCount());
+        EXPECT_EQ(3, second->payload[2]);
+    }
+    EXPECT_EQ(1, destroyed);
+}
+
+// A count at its 16-bit limit stays there, said once in the log: the object
+// is kept for good rather than deleted while still referenced.
+TEST(RefPtrTest, ACountAtItsLimitStaysAndKeepsTheObject)
+{
+    int destroyed = 0;
+    Tracked* object = new Tracked(&destroyed);
+    const int limit = 65535;
+    VunaDevice::LogCapture log;
+    for (int i = 0; i < limit + 10; ++i) {
+        object->IncreaseRefCount();
+    }
+    EXPECT_EQ(limit, object->GetRefCount());
+    int warnings = 0;
+    for (const VunaDevice::LogEntry& entry : log.Entries()) {
+        warnings += entry.message.find("will never be deleted") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1, warnings);
+    {
+        RefPtr<Tracked> last(object);
+    }
+    EXPECT_EQ(limit, object->GetRefCount());
+    EXPECT_EQ(0, destroyed);
+    delete object;  // the test's own clean-up
 }
 
 TEST(RefPtrTest, WeakReferencesAreInvalidatedWhenTheObjectDies)

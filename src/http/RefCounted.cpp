@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "vuna/base/Log.h"
+
 namespace Tavro { namespace util {
 
 RefCounted::~RefCounted()
@@ -18,17 +20,33 @@ RefCounted::~RefCounted()
     }
 }
 
+namespace {
+
+const std::uint16_t SATURATED = std::numeric_limits<std::uint16_t>::max();
+
+}  // namespace
+
 void RefCounted::IncreaseRefCount()
 {
-    assert(m_refCount < std::numeric_limits<std::uint16_t>::max() &&
-           "Too many references to one object: the 16-bit count would wrap; look for a RefPtr leak");
+    if (m_refCount == SATURATED) {
+        return;
+    }
     ++m_refCount;
+    if (m_refCount == SATURATED) {
+        // Wrapping to 0 would delete the object under its holders' feet;
+        // a count that can no longer tell keeps it for good instead.
+        AppLogException("An object has %u references, as many as its count holds: it will never be deleted. "
+                        "Look for a RefPtr that is never released.",
+                        static_cast<unsigned>(SATURATED));
+    }
 }
 
 int RefCounted::DecreaseRefCount()
 {
     assert(m_refCount > 0 && "Reference count underflow: a reference was dropped twice");
-    --m_refCount;
+    if (m_refCount != SATURATED && m_refCount > 0) {
+        --m_refCount;
+    }
     return m_refCount;
 }
 

@@ -46,6 +46,8 @@ public:
     RefCounted(const RefCounted&) {}
     RefCounted& operator=(const RefCounted&) { return *this; }
 
+    // A count that reaches its 16-bit limit stays there (logged): the object
+    // is then never deleted, rather than deleted while still referenced.
     void IncreaseRefCount();
     // Returns the count after the decrement.
     int DecreaseRefCount();

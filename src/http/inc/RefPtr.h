@@ -26,20 +26,20 @@ public:
     explicit RefPtr(T* object) : m_ptr(object)
     {
         assertRefCounted(object);
-        // The counting below reads the pointer as RefCounted*; that is only
-        // the same address when RefCounted is T's first base.
-        assert(static_cast<RefCounted*>(object) == m_refPtr && "Make RefCounted the first base class of the pointee");
-        if (m_refPtr != nullptr) {
-            m_refPtr->IncreaseRefCount();
+        if (m_ptr != nullptr) {
+            Counted(m_ptr)->IncreaseRefCount();
         }
     }
 
     RefPtr(const RefPtr& other) : m_ptr(other.m_ptr)
     {
-        if (m_refPtr != nullptr) {
-            m_refPtr->IncreaseRefCount();
+        if (m_ptr != nullptr) {
+            Counted(m_ptr)->IncreaseRefCount();
         }
     }
+
+    // Takes other's reference over; other is null afterwards.
+    RefPtr(RefPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
 
     ~RefPtr() { reset(); }
 
@@ -54,9 +54,20 @@ public:
         return *this;
     }
 
+    RefPtr& operator=(RefPtr&& other) noexcept
+    {
+        if (this != &other) {
+            // Dropped after the move: the old object may be what keeps other alive.
+            RefPtr dropped(static_cast<RefPtr&&>(*this));
+            m_ptr = other.m_ptr;
+            other.m_ptr = nullptr;
+        }
+        return *this;
+    }
+
     void reset()
     {
-        RefCounted* object = m_refPtr;
+        RefCounted* object = Counted(m_ptr);
         if (object == nullptr) {
             return;
         }
@@ -79,7 +90,7 @@ public:
         return *m_ptr;
     }
 
-    int use_count() const { return m_refPtr != nullptr ? m_refPtr->GetRefCount() : 0; }
+    int use_count() const { return m_ptr != nullptr ? Counted(m_ptr)->GetRefCount() : 0; }
     bool unique() const { return use_count() == 1; }
 
     void swap(RefPtr& other)
@@ -92,12 +103,10 @@ public:
     explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
-    // One pointer read two ways, so that counting and deleting need only
-    // RefCounted's definition (GCC and Clang define reading the other member).
-    union {
-        T* m_ptr;
-        RefCounted* m_refPtr;
-    };
+    // The object as its RefCounted base, wherever that base sits in T.
+    static RefCounted* Counted(T* object) { return object; }
+
+    T* m_ptr;
 };
 
 template <typename T>
