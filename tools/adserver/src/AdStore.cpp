@@ -276,13 +276,13 @@ std::optional<Account> AdStore::FindAccount(const std::string& clientName, const
 std::int64_t AdStore::AddCampaign(const Campaign& c)
 {
     CheckCampaign(c);
-    SqliteStatement insert(m_db,
-                           "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
-                           "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
-                           "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
-                           "zip, country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin) VALUES "
-                           "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
-                           "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)");
+    SqliteStatement insert(
+        m_db, "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
+              "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
+              "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
+              "zip, country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin) VALUES "
+              "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
+              "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)");
     insert.Bind(1, c.accountId)
         .Bind(2, AdKindName(c.kind))
         .Bind(3, c.active ? 1 : 0)

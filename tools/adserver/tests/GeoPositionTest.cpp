@@ -62,12 +62,10 @@ TEST(GeoPositionTest, MovesByMetresAndStaysOnTheGlobe)
     };
     const double degree = 6371008.8 * 3.14159265358979323846 / 180;  // metres along a meridian
     const Case cases[] = {
-        {{0, 0}, degree, 0, 1, 0},
-        {{0, 0}, 0, -degree, 0, -1},
+        {{0, 0}, degree, 0, 1, 0},           {{0, 0}, 0, -degree, 0, -1},
         {{60, 10}, 0, degree / 2, 60, 11},  // a degree east is half as long at 60 degrees
         {{89.5, 0}, degree, 0, 88.5, 0},    // past the pole it goes south instead
-        {{-89.5, 0}, -degree, 0, -88.5, 0},
-        {{0, 179.5}, 0, degree, 0, -179.5},  // round the date line
+        {{-89.5, 0}, -degree, 0, -88.5, 0},  {{0, 179.5}, 0, degree, 0, -179.5},  // round the date line
         {{0, -179.5}, 0, -degree, 0, 179.5},
     };
     for (const Case& c : cases) {

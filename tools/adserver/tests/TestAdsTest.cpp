@@ -60,8 +60,8 @@ TEST_F(TestAdsTest, EveryPlaceAndKeywordGetsTheThreeTestAdsInTurn)
     for (const GeoPosition& place : PLACES) {
         for (const char* keywords : {"", "coffee", "no such word"}) {
             const std::string id = "device-" + std::to_string(++device);
-            const std::string context = std::to_string(place.latitude) + "," + std::to_string(place.longitude) +
-                                        " \"" + keywords + "\"";
+            const std::string context =
+                std::to_string(place.latitude) + "," + std::to_string(place.longitude) + " \"" + keywords + "\"";
             const std::string text = CheckinAnswer(place, keywords, id);
             const std::string image = CheckinAnswer(place, keywords, id);
             const std::string halvex = CheckinAnswer(place, keywords, id);
