@@ -189,7 +189,6 @@ void HttpConnection::Impl::Connect(const Handler& done)
     if (route != routes.end()) {
         host = route->second.host;
         port = route->second.port;
-        AppLogDebug("The device routes %s to %s:%u.", url.host.c_str(), host.c_str(), static_cast<unsigned>(port));
     }
     error_code ec;
     const asio::ip::address address = asio::ip::make_address(host, ec);
