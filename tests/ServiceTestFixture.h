@@ -535,8 +535,8 @@ protected:
     RecordingHttpRequests m_requests;
 
 private:
-    // The app's form resources are the sample app's, shared rather than copied
-    // into the tests.
+    // The library's own forms, as the source tree holds them, rather than
+    // copies in the tests.
     bool InstallLibraryForms() const
     {
         std::error_code error;
@@ -545,7 +545,7 @@ private:
             std::filesystem::create_directories(folder, error);
             for (const std::string& id : LibraryFormIds()) {
                 const std::filesystem::path source =
-                    std::filesystem::path(TAVRO_SAMPLE_RES_SOURCE_DIR) / profile / (id + ".xml");
+                    std::filesystem::path(TAVRO_LIBRARY_RES_SOURCE_DIR) / profile / (id + ".xml");
                 std::filesystem::copy_file(source, folder / (id + ".xml"),
                                            std::filesystem::copy_options::overwrite_existing, error);
                 if (error) {

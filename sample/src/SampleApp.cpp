@@ -1,10 +1,8 @@
 #include "SampleApp.h"
 
 #include "QEXService.h"
-#include "vuna/base/Integer.h"
 #include "vuna/base/Log.h"
 #include "vuna/base/StringUtil.h"
-#include "vuna/system/SystemInfo.h"
 #include "vuna/ui/controls/Frame.h"
 
 namespace TavroSample {
@@ -24,20 +22,6 @@ namespace {
 // The banner's height on each screen, as the library draws it.
 const int BANNER_HEIGHT_HIGH = 80;
 const int BANNER_HEIGHT_LOW = 40;
-// Screens up to this height get the low-resolution profile.
-const int LOW_PROFILE_MAX_HEIGHT = 450;
-
-Osp::Ui::Controls::ScreenProfile ProfileOfDevice()
-{
-    String heightText;
-    int height = 0;
-    if (IsFailed(Osp::System::SystemInfo::GetValue(L"ScreenHeight", heightText)) ||
-        IsFailed(Osp::Base::Integer::Parse(heightText, height))) {
-        return Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
-    }
-    return height <= LOW_PROFILE_MAX_HEIGHT ? Osp::Ui::Controls::SCREEN_PROFILE_LOW
-                                            : Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
-}
 
 String ToString(const std::string& utf8)
 {
@@ -60,7 +44,7 @@ SampleApp::~SampleApp() = default;
 bool SampleApp::OnAppInitializing()
 {
     std::unique_ptr<Frame> frame(new Frame);
-    result r = frame->Construct(ProfileOfDevice());
+    result r = frame->Construct();  // the device's screen
     if (IsFailed(r)) {
         AppLogException("The frame could not be built: %s", GetErrorMessage(r));
         return false;

@@ -6,6 +6,7 @@
 #include "SampleCatalog.h"
 #include "ServerOptions.h"
 #include "TemporaryFolder.h"
+#include "TestAds.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -44,8 +45,10 @@ int main(int argc, char** argv)
         AdStore store(dbPath);
         if (!store.HasAccounts()) {
             SampleCatalog::Seed(store, options.sample, std::time(nullptr));
+            TestAds::Seed(store, std::time(nullptr));
             std::cerr << "tavro-adserver: new database " << dbPath << " with the sample catalog, "
-                      << "client name \"" << options.sample.clientName << "\"\n";
+                      << "client name \"" << options.sample.clientName << "\", and the test ads, client name \""
+                      << TestAds::CLIENT_NAME << "\"\n";
         } else {
             std::cerr << "tavro-adserver: database " << dbPath << "\n";
         }

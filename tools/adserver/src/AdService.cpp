@@ -7,6 +7,7 @@
 #include "ContentSizes.h"
 #include "GeoPosition.h"
 #include "StatsWriter.h"
+#include "TestAds.h"
 
 #include <cstdio>
 #include <exception>
@@ -276,7 +277,12 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
         }
         pictures.push_back(std::move(picture));
     }
-    return Xml(200, AnswerWriter::HalvexAd(*picked, pictures));
+    if (!picked->storeNearCheckin) {
+        return Xml(200, AnswerWriter::HalvexAd(*picked, pictures));
+    }
+    Campaign nearby = *picked;
+    nearby.store = position->Moved(TestAds::STORE_NORTH_METRES, TestAds::STORE_EAST_METRES);
+    return Xml(200, AnswerWriter::HalvexAd(nearby, pictures));
 }
 
 HttpAnswer AdService::Actions(const QueryString& query)

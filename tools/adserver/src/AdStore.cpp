@@ -45,7 +45,8 @@ CREATE TABLE IF NOT EXISTS campaigns (
     store_lat REAL NOT NULL,
     store_lon REAL NOT NULL,
     actions TEXT NOT NULL,
-    colour INTEGER NOT NULL
+    colour INTEGER NOT NULL,
+    store_near_checkin INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS devices (
     id INTEGER PRIMARY KEY,
@@ -83,7 +84,7 @@ const char* const CAMPAIGN_COLUMNS =
     "id, account_id, kind, active, ends_at, centre_lat, centre_lon, radius_m, anywhere, "
     "keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, main_message, "
     "coupon_code, store_front_id, store_name, address1, address2, city, state, zip, "
-    "country_code, phone, store_lat, store_lon, actions, colour";
+    "country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin";
 
 std::string JoinActions(const std::vector<std::string>& actions)
 {
@@ -201,7 +202,19 @@ Campaign ReadCampaign(const SqliteStatement& row)
     c.store = GeoPosition{row.Real(26), row.Real(27)};
     c.actions = SplitActions(row.Text(28));
     c.colour = static_cast<std::uint32_t>(row.Int(29));
+    c.storeNearCheckin = row.Int(30) != 0;
     return c;
+}
+
+bool HasColumn(SqliteDatabase& db, const char* table, const std::string& column)
+{
+    SqliteStatement query(db, (std::string("SELECT name FROM pragma_table_info('") + table + "')").c_str());
+    while (query.Step()) {
+        if (query.Text(0) == column) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -213,6 +226,10 @@ AdStore::AdStore(const std::string& path) : m_db(path)
     m_db.Execute("PRAGMA journal_mode = WAL");
     m_db.Execute("PRAGMA synchronous = NORMAL");
     m_db.Execute(SCHEMA);
+    // A file made before campaigns could place their store near the check-in gets the column.
+    if (!HasColumn(m_db, "campaigns", "store_near_checkin")) {
+        m_db.Execute("ALTER TABLE campaigns ADD COLUMN store_near_checkin INTEGER NOT NULL DEFAULT 0");
+    }
 }
 
 bool AdStore::HasAccounts()
@@ -259,13 +276,13 @@ std::optional<Account> AdStore::FindAccount(const std::string& clientName, const
 std::int64_t AdStore::AddCampaign(const Campaign& c)
 {
     CheckCampaign(c);
-    SqliteStatement insert(m_db,
-                           "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
-                           "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
-                           "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
-                           "zip, country_code, phone, store_lat, store_lon, actions, colour) VALUES (?1, ?2, ?3, ?4, "
-                           "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, "
-                           "?24, ?25, ?26, ?27, ?28, ?29)");
+    SqliteStatement insert(
+        m_db, "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
+              "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
+              "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
+              "zip, country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin) VALUES "
+              "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
+              "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)");
     insert.Bind(1, c.accountId)
         .Bind(2, AdKindName(c.kind))
         .Bind(3, c.active ? 1 : 0)
@@ -294,7 +311,8 @@ std::int64_t AdStore::AddCampaign(const Campaign& c)
         .Bind(26, c.store.latitude)
         .Bind(27, c.store.longitude)
         .Bind(28, JoinActions(c.actions))
-        .Bind(29, static_cast<std::int64_t>(c.colour));
+        .Bind(29, static_cast<std::int64_t>(c.colour))
+        .Bind(30, c.storeNearCheckin ? 1 : 0);
     insert.Run();
     return m_db.LastInsertRowId();
 }

@@ -47,6 +47,9 @@ struct Campaign {
     std::string countryCode;
     std::string phone;  // PHONECALL data
     GeoPosition store;
+    // The store stands a few hundred metres from wherever the check-in comes from (test
+    // ads); store holds nothing then.
+    bool storeNearCheckin = false;
 
     std::vector<std::string> actions;  // action type texts in the order they are offered
     std::uint32_t colour = 0x1F5FAF;   // 0xRRGGBB, the main colour of its pictures

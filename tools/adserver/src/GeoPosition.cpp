@@ -1,5 +1,6 @@
 #include "GeoPosition.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +75,21 @@ double GeoPosition::DistanceTo(const GeoPosition& other) const
     // Rounding can push a just above 1 for antipodal points.
     const double clamped = a > 1.0 ? 1.0 : a;
     return 2.0 * EARTH_RADIUS_METRES * std::asin(std::sqrt(clamped));
+}
+
+GeoPosition GeoPosition::Moved(double northMetres, double eastMetres) const
+{
+    const double degreesPerMetre = 180.0 / (PI * EARTH_RADIUS_METRES);
+    double north = northMetres * degreesPerMetre;
+    if (std::fabs(latitude + north) > 90.0) {
+        north = -north;
+    }
+    const double movedLatitude = latitude + north;
+    // Near a pole a metre east spans many degrees; the cosine is kept off zero.
+    const double cosine = std::max(std::cos(Radians(movedLatitude)), 0.01);
+    double movedLongitude = longitude + eastMetres * degreesPerMetre / cosine;
+    movedLongitude = std::remainder(movedLongitude, 360.0);  // into [-180, 180]
+    return GeoPosition{movedLatitude, movedLongitude};
 }
 
 }  // namespace adserver

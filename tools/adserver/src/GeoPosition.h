@@ -19,6 +19,10 @@ struct GeoPosition {
 
     // Great-circle distance in metres (haversine, mean earth radius).
     double DistanceTo(const GeoPosition& other) const;
+
+    // The position about northMetres north and eastMetres east of this one, still on the
+    // globe: north of a pole it goes south instead, and longitudes wrap round.
+    GeoPosition Moved(double northMetres, double eastMetres) const;
 };
 
 }  // namespace adserver

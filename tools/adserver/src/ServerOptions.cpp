@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "TestAds.h"
+
 #include <boost/asio/ip/address.hpp>
 
 namespace adserver {
@@ -134,6 +136,10 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
             error = name + " must not be empty";
             return false;
         } else if (name == "--client-name") {
+            if (value == TestAds::CLIENT_NAME) {
+                error = std::string("--client-name: \"") + TestAds::CLIENT_NAME + "\" is the test ads' account";
+                return false;
+            }
             options.sample.clientName = value;
         } else {
             options.sample.clientPassword = value;

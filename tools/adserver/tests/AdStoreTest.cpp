@@ -1,6 +1,7 @@
 #include "AdStore.h"
 
 #include "SeededStore.h"
+#include "SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ TEST(AdStoreTest, RoundTripsACampaign)
     c.keywords = "surf, 'quoted'; DROP TABLE campaigns; --";
     c.store = GeoPosition{-33.75, 151.125};
     c.colour = 0xABCDEF;
+    c.storeNearCheckin = true;
     const std::int64_t id = seeded.store->AddCampaign(c);
     const std::optional<Campaign> read = seeded.store->FindCampaign(id);
     ASSERT_TRUE(read.has_value());
@@ -92,6 +94,30 @@ TEST(AdStoreTest, RoundTripsACampaign)
     EXPECT_DOUBLE_EQ(read->store.longitude, 151.125);
     EXPECT_EQ(read->actions, c.actions);
     EXPECT_EQ(read->colour, 0xABCDEFu);
+    EXPECT_TRUE(read->storeNearCheckin);
+    EXPECT_FALSE(seeded.store->Campaigns().front().storeNearCheckin);
+    EXPECT_EQ(seeded.store->Campaigns().size(), 8u);
+}
+
+TEST(AdStoreTest, FileMadeBeforeStoresNearTheCheckinGainsTheColumn)
+{
+    SeededStore seeded;
+    const std::int64_t account = seeded.store->FindAccount("demo", "demo-secret")->id;
+    seeded.store.reset();
+    {
+        // The campaigns table as older servers made it: without the last column.
+        SqliteDatabase db(seeded.path);
+        db.Execute("ALTER TABLE campaigns DROP COLUMN store_near_checkin");
+    }
+    seeded.Reopen();
+    AdStore& store = *seeded.store;
+    EXPECT_EQ(store.Campaigns().size(), 7u);
+    EXPECT_FALSE(store.Campaigns().back().storeNearCheckin);
+    Campaign nearby = Valid(account);
+    nearby.storeNearCheckin = true;
+    const std::int64_t id = store.AddCampaign(nearby);
+    EXPECT_TRUE(store.FindCampaign(id)->storeNearCheckin);
+    seeded.Reopen();  // the column is there now: opening again changes nothing
     EXPECT_EQ(seeded.store->Campaigns().size(), 8u);
 }
 

@@ -64,6 +64,7 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
         {"--interval"},
         {"--db", ""},
         {"--client-name="},
+        {"--client-name", "test"},  // the test ads' account
         {"--idle-timeout", "99999"},
         {"--verbose"},
         {"stray"},

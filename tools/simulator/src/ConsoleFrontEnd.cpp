@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DeviceDriver.h"
+#include "ProgramName.h"
 #include "ScriptParser.h"
 #include "StepRunner.h"
 
@@ -44,12 +45,12 @@ void ConsoleFrontEnd::Run(const volatile std::sig_atomic_t& stop)
             ScriptStep step;
             std::string error;
             if (!ScriptParser::ParseLine(line, step, error)) {
-                std::cerr << "vuna-sim: " << error << "\n";
+                std::cerr << GetProgramName() << ": " << error << "\n";
                 continue;
             }
             step.line = lineNumber;
             if (!m_runner.RunStep(step, error)) {
-                std::cerr << "vuna-sim: " << step.text << ": " << error << "\n";
+                std::cerr << GetProgramName() << ": " << step.text << ": " << error << "\n";
             }
         }
     }

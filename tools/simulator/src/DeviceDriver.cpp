@@ -11,6 +11,7 @@
 
 #include "HostApp.h"
 #include "PlatformText.h"
+#include "ProgramName.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/DeviceSettings.h"
@@ -83,6 +84,8 @@ bool DeviceDriver::Start(std::string& error)
     m_observer.Attach();
     m_observer.SetHandoffHandler(
         [this](const std::string& id, const std::vector<std::string>& arguments) { ShowHandoff(id, arguments); });
+    m_observer.SetProblemHandler(
+        [](const std::string& message) { std::cerr << GetProgramName() << ": " << message << std::endl; });
 
     m_started = true;
     if (!m_host.Start(m_observer, error)) {
@@ -107,6 +110,7 @@ void DeviceDriver::Finish()
     m_observer.SetFrame(nullptr);
     m_observer.SetMapReader(nullptr);
     m_observer.SetHandoffHandler(nullptr);
+    m_observer.SetProblemHandler(nullptr);
     m_pHandoff.reset();
     m_host.Finish();
     m_observer.Observe();
@@ -303,7 +307,7 @@ void DeviceDriver::ShowHandoff(const std::string& appControlId, const std::vecto
 {
     std::unique_ptr<HandoffScreen> screen(new HandoffScreen(appControlId, arguments));
     if (IsFailed(screen->Show())) {
-        std::cerr << "vuna-sim: the " << screen->GetTitle() << " screen cannot be shown\n";
+        std::cerr << GetProgramName() << ": the " << screen->GetTitle() << " screen cannot be shown\n";
         return;
     }
     // The one shown before (if the user never went back) makes way.

@@ -213,6 +213,14 @@ void DeviceObserver::OnAnswerReceived(const VunaDevice::TrafficAnswer& answer)
     m_events.CountAnswer(type);
     fields.Add("type", type);
     m_events.Write(Now(), "answer", fields);
+    TellProblem(m_problems.OnAnswer(request, answer.uri, answer.status, answer.body));
+}
+
+void DeviceObserver::TellProblem(const std::string& message)
+{
+    if (!message.empty() && m_onProblem) {
+        m_onProblem(message);
+    }
 }
 
 void DeviceObserver::OnExchangeFailed(const VunaDevice::TrafficFailure& failure)
@@ -223,6 +231,9 @@ void DeviceObserver::OnExchangeFailed(const VunaDevice::TrafficFailure& failure)
                    JsonLine()
                        .Add("request", request)
                        .Add("reason", failure.cancelled ? std::string("cancelled") : GetErrorMessage(failure.reason)));
+    if (!failure.cancelled) {
+        TellProblem(m_problems.OnFailure(request, failure.uri, failure.reason));
+    }
 }
 
 void DeviceObserver::OnAppControlStarted(const Osp::Base::String& appControlId,

@@ -21,6 +21,7 @@
 
 #include "BannerState.h"
 #include "EventLog.h"
+#include "NetworkProblems.h"
 #include "PictureNames.h"
 #include "vuna/app/AppControl.h"
 #include "vuna/base/Log.h"
@@ -62,6 +63,10 @@ public:
     // change of the view, written with the view's event as "map".
     typedef std::function<std::string()> MapReader;
     void SetMapReader(MapReader reader) { m_readMap = std::move(reader); }
+    // Told, once per ad server, that it cannot be reached or refuses the
+    // app (NetworkProblems), after the event is written.
+    typedef std::function<void(const std::string& message)> ProblemHandler;
+    void SetProblemHandler(ProblemHandler handler) { m_onProblem = std::move(handler); }
 
     // Reads what changed since the last call.
     void Observe();
@@ -85,6 +90,7 @@ private:
     void DrainLog();
     std::string TakeExchangeKind(std::uint64_t id);
     void ObserveScreen();
+    void TellProblem(const std::string& message);
 
     EventLog& m_events;
     std::unique_ptr<VunaDevice::LogCapture> m_pLog;
@@ -97,6 +103,8 @@ private:
     // its traffic id; an entry goes when its answer or failure arrives.
     std::map<std::uint64_t, std::string> m_exchangeKinds;
     MapReader m_readMap;
+    NetworkProblems m_problems;
+    ProblemHandler m_onProblem;
     std::string m_lastView;  // the form and windows last written as a view event
     BannerState m_lastBanner;
 };

@@ -22,6 +22,18 @@ struct SimOptions;
 
 enum class HostForm { Main, Second };
 
+// What an app lets the device's steps do beyond a person's input: switch it
+// between its main and second form (`form main|second`) and make its own
+// calls into its ad library (`host ...`). The sample app does both; any
+// other app neither.
+struct AppAbilities {
+    bool switchesForms = false;
+    bool hostSteps = false;
+
+    // False with a message when the step needs what the app lacks.
+    bool Allows(const ScriptStep& step, std::string& error) const;
+};
+
 class HostApp {
 public:
     virtual ~HostApp() = default;
@@ -42,20 +54,21 @@ public:
     virtual Osp::Ui::Controls::Frame* GetFrame() const = 0;
     // The user ended the app (its Exit); whoever runs the loop stops.
     virtual bool IsEnded() const = 0;
-    // "form main" and "form second".
-    virtual result ShowForm(HostForm form) = 0;
+    // What the steps may ask of it beyond input (none by default).
+    virtual AppAbilities GetAbilities() const { return AppAbilities(); }
+    // "form main" and "form second", for an app that switches forms.
+    virtual result ShowForm(HostForm form)
+    {
+        (void)form;
+        return E_INVALID_STATE;
+    }
     // The form on screen now (the app may have switched by itself); an app
     // with one form is always on its main one.
     virtual HostForm GetShownForm() const { return HostForm::Main; }
 
     // The host steps (StepKind::HostCheckin ... HostRelease): the app's own
-    // calls into its ad library. An app without them refuses.
-    virtual bool RunHostStep(const ScriptStep& step, std::string& error)
-    {
-        (void)step;
-        error = "this app has no host steps";
-        return false;
-    }
+    // calls into its ad library, for an app that has them.
+    virtual bool RunHostStep(const ScriptStep& step, std::string& error) { return GetAbilities().Allows(step, error); }
     // The zoom level and centre of a map on screen, for the view events; ""
     // when none shows.
     virtual std::string DescribeMap() const { return std::string(); }

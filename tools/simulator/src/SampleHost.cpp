@@ -1,27 +1,23 @@
 #include "SampleHost.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "DeviceObserver.h"
 #include "JsonLine.h"
-#include "QEXService.h"
+#include "LibraryMaps.h"
+#include "ProgramName.h"
 #include "SampleApp.h"
 #include "vuna/base/Log.h"
 #include "vuna/device/Apps.h"
 #include "vuna/device/Gps.h"
-#include "vuna/locations/services/IMaps.h"
-#include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
 
 namespace VunaSim {
 
-using Osp::Ui::Controls::Form;
 using Osp::Ui::Controls::Frame;
 
-SampleHost::SampleHost(const SimOptions& options, const std::string& serverUrl)
-    : m_options(options), m_serverUrl(serverUrl)
+SampleHost::SampleHost(const SimOptions& options, const std::string& serverUrl, const std::string& resourceDir)
+    : m_options(options), m_serverUrl(serverUrl), m_resourceDir(resourceDir)
 {}
 
 SampleHost::~SampleHost()
@@ -29,19 +25,16 @@ SampleHost::~SampleHost()
     Finish();
 }
 
-HostAppFactory SampleHost::Factory(const std::string& serverUrl)
+HostAppFactory SampleHost::Factory(const std::string& serverUrl, const std::string& resourceDir)
 {
-    return [serverUrl](const SimOptions& options) {
-        return std::unique_ptr<HostApp>(new SampleHost(options, serverUrl));
+    return [serverUrl, resourceDir](const SimOptions& options) {
+        return std::unique_ptr<HostApp>(new SampleHost(options, serverUrl, resourceDir));
     };
 }
 
 void SampleHost::Install()
 {
-    // VUNA_APP_RES_DIR, when set, points the app at other resources.
-    const char* resOverride = std::getenv("VUNA_APP_RES_DIR");
-    VunaDevice::Apps::Install(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION,
-                              resOverride != nullptr ? std::string() : std::string(TAVRO_SAMPLE_RES_DIR));
+    VunaDevice::Apps::Install(TavroSample::SAMPLE_APP_NAME, TavroSample::SAMPLE_APP_VERSION, m_resourceDir);
     Osp::Base::Log::AddSecret(m_options.clientPassword);
 }
 
@@ -75,7 +68,7 @@ bool SampleHost::Start(DeviceObserver& observer, std::string& error)
         return false;
     }
     if (!m_app->HasAds()) {
-        std::cerr << "vuna-sim: the library could not be set up; the app runs without ads\n";
+        std::cerr << GetProgramName() << ": the library could not be set up; the app runs without ads\n";
     }
     return true;
 }
@@ -97,6 +90,14 @@ Frame* SampleHost::GetFrame() const
 bool SampleHost::IsEnded() const
 {
     return m_app && m_app->IsExitRequested();
+}
+
+AppAbilities SampleHost::GetAbilities() const
+{
+    AppAbilities abilities;
+    abilities.switchesForms = true;
+    abilities.hostSteps = true;
+    return abilities;
 }
 
 result SampleHost::ShowForm(HostForm form)
@@ -149,24 +150,7 @@ bool SampleHost::RunHostStep(const ScriptStep& step, std::string& error)
 
 std::string SampleHost::DescribeMap() const
 {
-    const Frame* pFrame = GetFrame();
-    const Form* pForm = pFrame != nullptr ? pFrame->GetCurrentForm() : nullptr;
-    if (pForm == nullptr || !m_app->HasAds()) {
-        return std::string();
-    }
-    const Tavro::QEXService* pService = Tavro::QEXService::getInstance();
-    const std::string name = DeviceObserver::FormName(*pForm);
-    const Osp::Locations::Services::IMaps* pMap = name == "IDF_STORE_MAP_FORM"   ? pService->GetIMapsLocate()
-                                                  : name == "IDF_ROUTE_MAP_FORM" ? pService->GetIMapsRoute()
-                                                                                 : nullptr;
-    if (pMap == nullptr) {
-        return std::string();
-    }
-    const Osp::Locations::Coordinates centre = pMap->GetCenter();
-    char text[96];
-    std::snprintf(text, sizeof(text), "zoom %.2f centre %.6f,%.6f", pMap->GetZoomLevel(), centre.GetLatitude(),
-                  centre.GetLongitude());
-    return text;
+    return m_app && m_app->HasAds() ? LibraryMaps::Describe(GetFrame()) : std::string();
 }
 
 }  // namespace VunaSim

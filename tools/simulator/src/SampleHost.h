@@ -20,20 +20,23 @@ namespace VunaSim {
 
 class SampleHost : public HostApp {
 public:
-    // serverUrl: the ad server the app is given.
-    SampleHost(const SimOptions& options, const std::string& serverUrl);
+    // serverUrl: the ad server the app is given; resourceDir: its resource
+    // folder ("" for the platform's default: VUNA_APP_RES_DIR, else ./Res).
+    SampleHost(const SimOptions& options, const std::string& serverUrl, const std::string& resourceDir);
     ~SampleHost() override;
     SampleHost(const SampleHost&) = delete;
     SampleHost& operator=(const SampleHost&) = delete;
 
     // Makes sample hosts against serverUrl, for a front-end that restarts its session.
-    static HostAppFactory Factory(const std::string& serverUrl);
+    static HostAppFactory Factory(const std::string& serverUrl, const std::string& resourceDir);
 
     void Install() override;
     bool Start(DeviceObserver& observer, std::string& error) override;
     void Finish() override;
     Osp::Ui::Controls::Frame* GetFrame() const override;
     bool IsEnded() const override;
+    // Both: its two forms switch, and it has host steps.
+    AppAbilities GetAbilities() const override;
     result ShowForm(HostForm form) override;
     HostForm GetShownForm() const override;
     // Refused while the library is not set up (or after host release).
@@ -43,6 +46,7 @@ public:
 private:
     SimOptions m_options;
     std::string m_serverUrl;
+    std::string m_resourceDir;
     std::unique_ptr<TavroSample::SampleApp> m_app;
 };
 

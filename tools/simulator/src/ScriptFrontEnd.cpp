@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "DeviceDriver.h"
+#include "ProgramName.h"
 #include "ScriptParser.h"
 #include "StepRunner.h"
 
@@ -34,16 +35,16 @@ int ScriptFrontEnd::Run(DeviceDriver& driver, StepRunner& runner, const volatile
 {
     for (const ScriptStep& step : m_steps) {
         if (stop != 0) {
-            std::cerr << "vuna-sim: stopped at line " << step.line << "\n";
+            std::cerr << GetProgramName() << ": stopped at line " << step.line << "\n";
             return 1;
         }
         if (driver.IsAppEnded()) {
-            std::cout << "vuna-sim: the app ended before line " << step.line << "\n";
+            std::cout << GetProgramName() << ": the app ended before line " << step.line << "\n";
             return 0;
         }
         std::string error;
         if (!runner.RunStep(step, error)) {
-            std::cerr << "vuna-sim: " << m_path << ": line " << step.line << ": " << step.text << ": " << error
+            std::cerr << GetProgramName() << ": " << m_path << ": line " << step.line << ": " << step.text << ": " << error
                       << "\n";
             return 1;
         }

@@ -12,28 +12,29 @@ struct OptionRule {
     const char* name;
     Kind kind;
     std::string SimOptions::*text;  // for Kind::Text
+    bool sampleOnly;                // the sample app's setting, not the device's
 };
 
 const OptionRule OPTIONS[] = {
-    {"--server", Kind::Text, &SimOptions::serverUrl},
-    {"--lat", Kind::Latitude, nullptr},
-    {"--lon", Kind::Longitude, nullptr},
-    {"--keyword", Kind::Text, &SimOptions::keyword},
-    {"--client-name", Kind::Text, &SimOptions::clientName},
-    {"--client-password", Kind::Text, &SimOptions::clientPassword},
-    {"--app-id", Kind::Text, &SimOptions::appId},
-    {"--country", Kind::Text, &SimOptions::countryCode},
-    {"--imei", Kind::Text, &SimOptions::imei},
-    {"--screen", Kind::Screen, nullptr},
-    {"--clock", Kind::Clock, nullptr},
-    {"--script", Kind::Text, &SimOptions::scriptPath},
-    {"--shots", Kind::Text, &SimOptions::shotsDir},
-    {"--events", Kind::Text, &SimOptions::eventsPath},
-    {"--stats", Kind::Text, &SimOptions::statsPath},
-    {"--adserver", Kind::Text, &SimOptions::adServerPath},
-    {"--browser", Kind::Port, nullptr},
-    {"--web-dir", Kind::Text, &SimOptions::webDir},
-    {"--help", Kind::Flag, nullptr},
+    {"--server", Kind::Text, &SimOptions::serverUrl, false},
+    {"--lat", Kind::Latitude, nullptr, true},
+    {"--lon", Kind::Longitude, nullptr, true},
+    {"--keyword", Kind::Text, &SimOptions::keyword, true},
+    {"--client-name", Kind::Text, &SimOptions::clientName, true},
+    {"--client-password", Kind::Text, &SimOptions::clientPassword, true},
+    {"--app-id", Kind::Text, &SimOptions::appId, true},
+    {"--country", Kind::Text, &SimOptions::countryCode, true},
+    {"--imei", Kind::Text, &SimOptions::imei, false},
+    {"--screen", Kind::Screen, nullptr, false},
+    {"--clock", Kind::Clock, nullptr, false},
+    {"--script", Kind::Text, &SimOptions::scriptPath, false},
+    {"--shots", Kind::Text, &SimOptions::shotsDir, false},
+    {"--events", Kind::Text, &SimOptions::eventsPath, false},
+    {"--stats", Kind::Text, &SimOptions::statsPath, false},
+    {"--adserver", Kind::Text, &SimOptions::adServerPath, false},
+    {"--browser", Kind::Port, nullptr, false},
+    {"--web-dir", Kind::Text, &SimOptions::webDir, false},
+    {"--help", Kind::Flag, nullptr, false},
 };
 
 const OptionRule* FindOption(const std::string& name)
@@ -101,7 +102,7 @@ bool Apply(const OptionRule& rule, const std::string& value, SimOptions& options
 
 }  // namespace
 
-bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error)
+bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error, OptionSet set)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -116,6 +117,11 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options
         const OptionRule* rule = FindOption(name);
         if (rule == nullptr) {
             error = "unknown option \"" + args[i] + "\"";
+            return false;
+        }
+        if (rule->sampleOnly && set == OptionSet::App) {
+            error = name + " is an option of the sample app (vuna-sim), not of the device: this app sets its "
+                           "position, keyword and account in its own code";
             return false;
         }
         if (rule->kind == Kind::Flag) {
@@ -141,32 +147,43 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& options
     return true;
 }
 
-const char* SimOptions::Usage()
+std::string SimOptions::Usage(const std::string& program, OptionSet set)
 {
-    return "usage: vuna-sim [options]\n"
-           "Runs the sample app on the simulated Vuna device.\n"
-           "  --server URL            ad server address (default: start tavro-adserver on a free port)\n"
-           "  --lat DEG, --lon DEG    the user's position (default 39.9526, -75.1652)\n"
-           "  --keyword TEXT          search keyword (default lunch,bike,coffee)\n"
-           "  --client-name NAME      ad server account (default demo)\n"
-           "  --client-password PW    (default demo-secret)\n"
-           "  --app-id ID             the app's id (default tavro-sample)\n"
-           "  --country CODE          country code (default US)\n"
-           "  --imei DIGITS           the device's serial number\n"
-           "  --screen high|low       480x800 or 240x400 (default high)\n"
-           "  --clock virtual|real    virtual time jumps to the next timer when idle (default real)\n"
-           "  --script FILE           run the steps in FILE, then exit; without it, run until Ctrl-C\n"
-           "                          and take steps typed on standard input\n"
-           "  --shots DIR             where `shot NAME` saves NAME.png (default: current folder)\n"
-           "  --events FILE           write what happened as JSON lines\n"
-           "  --stats FILE            save the ad server's /stats at the end\n"
-           "  --adserver PATH         the tavro-adserver program to start\n"
-           "  --browser PORT          show the device in a web browser at http://127.0.0.1:PORT/\n"
-           "                          (0: a free port) until Ctrl-C, instead of reading standard input\n"
-           "  --web-dir DIR           the page's files (default: the ones in the source tree)\n"
-           "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | key softkey0|softkey1|option\n"
-           "  | rotate portrait|landscape | form main|second | host checkin LAT LON KEYWORD\n"
-           "  | host persist LAT LON KEYWORD | host persist-timer MS | host stop-persist | shot NAME [CAPTION]\n";
+    const bool sample = set == OptionSet::Sample;
+    std::string text = "usage: " + program + " [options]\n";
+    text +=
+        sample ? "Runs the sample app on the simulated Vuna device.\n" : "Runs the app on the simulated Vuna device.\n";
+    text += "  --server URL            the ad server (default: start tavro-adserver on a free port with its test\n"
+            "                          ads";
+    text += sample ? ")\n" : "; the device resolves ads.tavro.test to it, or to URL when given)\n";
+    if (sample) {
+        text += "  --lat DEG, --lon DEG    the user's position (default 39.9526, -75.1652)\n"
+                "  --keyword TEXT          search keyword (default lunch,bike,coffee)\n"
+                "  --client-name NAME      ad server account (default demo)\n"
+                "  --client-password PW    (default demo-secret)\n"
+                "  --app-id ID             the app's id (default tavro-sample)\n"
+                "  --country CODE          country code (default US)\n";
+    }
+    text += "  --imei DIGITS           the device's serial number\n"
+            "  --screen high|low       480x800 or 240x400 (default high)\n"
+            "  --clock virtual|real    virtual time jumps to the next timer when idle (default real)\n"
+            "  --script FILE           run the steps in FILE, then exit; without it, run until Ctrl-C\n"
+            "                          and take steps typed on standard input\n"
+            "  --shots DIR             where `shot NAME` saves NAME.png (default: current folder)\n"
+            "  --events FILE           write what happened as JSON lines\n"
+            "  --stats FILE            save the ad server's /stats at the end\n"
+            "  --adserver PATH         the tavro-adserver program to start\n"
+            "  --browser PORT          show the device in a web browser at http://127.0.0.1:PORT/\n"
+            "                          (0: a free port) until Ctrl-C, instead of reading standard input\n"
+            "  --web-dir DIR           the page's files\n"
+            "  --help                  this text\n"
+            "Script steps: wait SECONDS | tap banner | tap X Y | tap NAME | drag X1 Y1 X2 Y2 | double X Y\n"
+            "  | key softkey0|softkey1|option | gps LAT LON | rotate portrait|landscape | shot NAME [CAPTION]\n";
+    if (sample) {
+        text += "  | form main|second | host checkin LAT LON KEYWORD | host persist LAT LON KEYWORD\n"
+                "  | host persist-timer MS | host stop-persist | host release\n";
+    }
+    return text;
 }
 
 }  // namespace VunaSim

@@ -8,6 +8,10 @@
 namespace VunaSim {
 
 enum class ScreenChoice { High, Low };
+// Which options a program takes: vuna-sim takes the sample app's own
+// (position, keyword, account, app id, country) besides the device's; an
+// app's own program takes the device's only.
+enum class OptionSet { Sample, App };
 enum class ClockChoice { Real, Virtual };
 
 struct SimOptions {
@@ -31,10 +35,13 @@ struct SimOptions {
     std::string webDir;        // empty: the page's files built into the simulator
     bool help = false;
 
-    // False with a message for an unknown option, a missing or malformed
-    // value, or a position off the globe.
-    static bool Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error);
-    static const char* Usage();
+    // False with a message for an unknown option (or one of the sample
+    // app's given to another app), a missing or malformed value, or a
+    // position off the globe.
+    static bool Parse(const std::vector<std::string>& args, SimOptions& options, std::string& error,
+                      OptionSet set = OptionSet::Sample);
+    // The help text of the program of that name.
+    static std::string Usage(const std::string& program = "vuna-sim", OptionSet set = OptionSet::Sample);
 };
 
 }  // namespace VunaSim

@@ -24,6 +24,9 @@ bool StepRunner::RunStep(const ScriptStep& step, std::string& error)
         error = "the app is not running";
         return false;
     }
+    if (!m_host.GetAbilities().Allows(step, error)) {
+        return false;
+    }
     m_driver.GetObserver().Record("step", JsonLine().Add("line", step.line).Add("text", step.text));
     bool ok = true;
     switch (step.kind) {

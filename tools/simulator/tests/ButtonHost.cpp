@@ -1,9 +1,7 @@
 #include "ButtonHost.h"
 
 #include "vuna/app/Application.h"
-#include "vuna/base/Integer.h"
 #include "vuna/device/Apps.h"
-#include "vuna/system/SystemInfo.h"
 #include "vuna/ui/IActionEventListener.h"
 #include "vuna/ui/controls/Button.h"
 #include "vuna/ui/controls/Form.h"
@@ -20,16 +18,8 @@ class ButtonHost::App : public Osp::App::Application, public Osp::Ui::IActionEve
 public:
     bool OnAppInitializing() override
     {
-        Osp::Base::String heightText;
-        int height = 0;
-        if (IsFailed(Osp::System::SystemInfo::GetValue(L"ScreenHeight", heightText)) ||
-            IsFailed(Osp::Base::Integer::Parse(heightText, height))) {
-            height = 800;
-        }
         std::unique_ptr<Frame> frame(new Frame);
-        if (IsFailed(frame->Construct(height < 800 ? Osp::Ui::Controls::SCREEN_PROFILE_LOW
-                                                   : Osp::Ui::Controls::SCREEN_PROFILE_HIGH)) ||
-            IsFailed(AddFrame(*frame))) {
+        if (IsFailed(frame->Construct()) || IsFailed(AddFrame(*frame))) {
             return false;
         }
         Frame& appFrame = *frame.release();
@@ -103,11 +93,6 @@ Frame* ButtonHost::GetFrame() const
 bool ButtonHost::IsEnded() const
 {
     return m_app && m_app->ended;
-}
-
-result ButtonHost::ShowForm(HostForm form)
-{
-    return form == HostForm::Main ? E_SUCCESS : E_INVALID_ARG;
 }
 
 int ButtonHost::GetPresses() const

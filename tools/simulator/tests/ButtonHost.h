@@ -25,8 +25,6 @@ public:
     void Finish() override;
     Osp::Ui::Controls::Frame* GetFrame() const override;
     bool IsEnded() const override;
-    // Only the main form: it has no second one (E_INVALID_ARG).
-    result ShowForm(HostForm form) override;
 
     // How often the button was pressed.
     int GetPresses() const;

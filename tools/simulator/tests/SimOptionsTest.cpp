@@ -106,4 +106,37 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
     }
 }
 
+TEST(SimOptionsTest, AnAppsProgramTakesTheDevicesOptionsButNotTheSampleAppsOwn)
+{
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(SimOptions::Parse({"--server=http://127.0.0.1:9", "--screen", "low", "--clock", "virtual", "--script",
+                                   "a.script", "--shots", "s", "--events", "e", "--stats", "t", "--imei", "1"},
+                                  options, error, OptionSet::App))
+        << error;
+    EXPECT_EQ("http://127.0.0.1:9", options.serverUrl);
+    EXPECT_EQ(ScreenChoice::Low, options.screen);
+    for (const char* option :
+         {"--lat", "--lon", "--keyword", "--client-name", "--client-password", "--app-id", "--country"}) {
+        EXPECT_FALSE(SimOptions::Parse({option, "1"}, options, error, OptionSet::App)) << option;
+        EXPECT_EQ(std::string(option) + " is an option of the sample app (vuna-sim), not of the device: this app "
+                                        "sets its position, keyword and account in its own code",
+                  error);
+        EXPECT_TRUE(SimOptions::Parse({option, "1"}, options, error, OptionSet::Sample)) << option << ": " << error;
+    }
+}
+
+TEST(SimOptionsTest, HelpNamesTheProgramAndWhatItTakes)
+{
+    const std::string sample = SimOptions::Usage("vuna-sim", OptionSet::Sample);
+    const std::string app = SimOptions::Usage("my-ad-app", OptionSet::App);
+    EXPECT_EQ(0u, sample.find("usage: vuna-sim [options]\nRuns the sample app")) << sample;
+    EXPECT_EQ(0u, app.find("usage: my-ad-app [options]\nRuns the app")) << app;
+    for (const char* sampleOnly : {"--lat DEG", "--client-name", "form main|second", "host checkin"}) {
+        EXPECT_NE(std::string::npos, sample.find(sampleOnly)) << sampleOnly;
+        EXPECT_EQ(std::string::npos, app.find(sampleOnly)) << sampleOnly;
+    }
+    EXPECT_NE(std::string::npos, app.find("ads.tavro.test")) << app;
+}
+
 }}  // namespace VunaSim

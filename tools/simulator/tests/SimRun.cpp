@@ -13,7 +13,7 @@
 
 namespace VunaSim {
 
-SimRun::SimRun()
+SimRun::SimRun(const std::string& program) : m_program(program)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vuna-sim-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) {
@@ -36,9 +36,24 @@ int SimRun::Run(const std::string& script, const std::string& extraArgs)
         return -1;
     }
     std::ofstream(m_folder + "/run.script") << script;
-    const std::string command = std::string("cd '") + m_folder + "' && '" + VUNA_SIM_PATH +
-                                "' --script run.script --events events.jsonl --shots shots --stats stats.json " +
-                                extraArgs + " > output.txt 2>&1";
+    return RunCommand("--script run.script " + extraArgs + " < /dev/null");
+}
+
+int SimRun::RunWithInput(const std::string& input, const std::string& args)
+{
+    if (m_folder.empty()) {
+        ADD_FAILURE() << "no folder for the run";
+        return -1;
+    }
+    std::ofstream(m_folder + "/input.txt") << input;
+    return RunCommand(args + " < input.txt");
+}
+
+int SimRun::RunCommand(const std::string& args)
+{
+    const std::string command = std::string("cd '") + m_folder + "' && '" + m_program +
+                                "' --events events.jsonl --shots shots --stats stats.json " + args +
+                                " > output.txt 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

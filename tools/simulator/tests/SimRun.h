@@ -1,6 +1,7 @@
 #pragma once
-// Runs vuna-sim as a program in a folder of its own and reads back what it
-// wrote: its exit status, its output and its events.
+// Runs vuna-sim (or another program of the device: an app's) in a folder of
+// its own and reads back what it wrote: its exit status, its output and its
+// events.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,8 @@ struct SimEvent {
 
 class SimRun {
 public:
-    SimRun();   // makes the folder
+    // Makes the folder; program: the device's program to run.
+    explicit SimRun(const std::string& program = VUNA_SIM_PATH);
     ~SimRun();  // removes it
     SimRun(const SimRun&) = delete;
     SimRun& operator=(const SimRun&) = delete;
@@ -28,6 +30,9 @@ public:
     // Writes script to run.script, runs vuna-sim with --script, --events,
     // --shots and --stats in the folder plus extraArgs; returns its exit status.
     int Run(const std::string& script, const std::string& extraArgs);
+    // Runs the program with args (--events, --shots and --stats in the folder
+    // added), input as its standard input; returns its exit status.
+    int RunWithInput(const std::string& input, const std::string& args);
 
     const std::string& Folder() const { return m_folder; }
     std::string Output() const;  // standard output and error together
@@ -37,6 +42,9 @@ public:
     boost::property_tree::ptree ReadStats() const;
 
 private:
+    int RunCommand(const std::string& args);
+
+    std::string m_program;
     std::string m_folder;
 };
 

@@ -113,8 +113,11 @@ TEST_F(SimulatorDeviceTest, StepsAndControlsShowInTheStateAndTheEvents)
     EXPECT_FALSE(device->RunStepLine("wait 3600", error));
     EXPECT_NE(std::string::npos, error.find("speed control")) << error;
     EXPECT_FALSE(listener.Heard(R"("text":"wait 3600")"));
-    // The button app has no second form.
+    // The button app has no forms to switch: the page is told so, and a
+    // switch is refused with the reason.
+    EXPECT_FALSE(device->GetState().switchesForms);
     EXPECT_FALSE(device->SwitchForm(error));
+    EXPECT_NE(std::string::npos, error.find("this app switches its own")) << error;
     EXPECT_FALSE(device->GetState().secondForm);
 }
 

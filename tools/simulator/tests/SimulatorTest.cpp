@@ -63,7 +63,8 @@ protected:
     bool StartSampleSession()
     {
         m_session.reset();
-        m_session.reset(new Simulator(m_options, SampleHost::Factory(m_server.GetUrl())(m_options), m_events));
+        m_session.reset(new Simulator(
+            m_options, SampleHost::Factory(m_server.GetUrl(), TAVRO_SAMPLE_RES_DIR)(m_options), m_events));
         std::string error;
         const bool started = m_session->Start(error);
         EXPECT_TRUE(started) << error;

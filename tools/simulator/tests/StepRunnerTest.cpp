@@ -76,16 +76,17 @@ TEST_F(StepRunnerTest, StepsTheAppCannotTakeAreRefusedWithTheirReason)
         const char* line;
         const char* error;
     } cases[] = {
-        {"host checkin 39.95 -75.16 coffee", "this app has no host steps"},
-        {"host persist-timer 1000", "this app has no host steps"},
-        {"host release", "this app has no host steps"},
+        {"host checkin 39.95 -75.16 coffee", "`host ...` steps make the sample app's calls into the library"},
+        {"host persist-timer 1000", "`host ...` steps make the sample app's calls into the library"},
+        {"host release", "`host ...` steps make the sample app's calls into the library"},
         {"key option", "the form on screen has no option key"},
         {"tap banner", "the form on screen has no banner"},
         {"tap 480 10", "the point 480,10 is not on the 480x800 screen"},
         {"drag 10 10 10 800", "the point 10,800 is not on the 480x800 screen"},
         {"double 480 5", "the point 480,5 is not on the 480x800 screen"},
         {"tap Press you", "nothing named or labelled \"Press you\" is on screen"},
-        {"form second", "the app could not switch forms: "},
+        {"form second", "`form main|second` switches the sample app's forms; this app switches its own"},
+        {"form main", "`form main|second` switches the sample app's forms; this app switches its own"},
     };
     for (const auto& c : cases) {
         const std::string error = Run(c.line);

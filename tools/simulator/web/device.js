@@ -290,6 +290,8 @@ function showDevice(data) {
   Object.assign(body.dataset, { profile: data.profile, orientation: data.orientation, hostForm: data.form,
                                 speed: String(data.speed) });
   $('form-name').textContent = data.form;
+  // Only an app with a main and a second form (the sample app) switches between them.
+  $('form').hidden = data.form === 'none';
   $('profile-high').setAttribute('aria-pressed', String(data.profile === 'high'));
   $('profile-low').setAttribute('aria-pressed', String(data.profile === 'low'));
   for (const button of $('speed').querySelectorAll('button')) {

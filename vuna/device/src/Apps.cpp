@@ -19,4 +19,9 @@ void Apps::Finish(Osp::App::Application& app)
     Osp::App::Application::Finish(app);
 }
 
+bool Apps::IsTerminateRequested(const Osp::App::Application& app)
+{
+    return app.m_terminateRequested;
+}
+
 }  // namespace VunaDevice

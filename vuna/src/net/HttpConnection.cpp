@@ -4,6 +4,7 @@
 
 #include <array>
 #include <exception>
+#include <map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -180,14 +181,23 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
 
 void HttpConnection::Impl::Connect(const Handler& done)
 {
+    // The device's own name server may send the name elsewhere.
+    std::string host = url.host;
+    unsigned short port = static_cast<unsigned short>(url.port);
+    const std::map<std::string, VunaDevice::HostRoute>& routes = DeviceNetwork::Settings().hostRoutes;
+    const auto route = routes.find(url.host);
+    if (route != routes.end()) {
+        host = route->second.host;
+        port = route->second.port;
+    }
     error_code ec;
-    const asio::ip::address address = asio::ip::make_address(url.host, ec);
+    const asio::ip::address address = asio::ip::make_address(host, ec);
     if (!ec) {
-        ConnectTo({tcp::endpoint(address, static_cast<unsigned short>(url.port))}, done);
+        ConnectTo({tcp::endpoint(address, port)}, done);
         return;
     }
     auto self = shared_from_this();
-    resolver.async_resolve(url.host, std::to_string(url.port),
+    resolver.async_resolve(host, std::to_string(port),
                            [self, done](const error_code& e, const tcp::resolver::results_type& results) {
                                self->OnResolved(e, results, done);
                            });

@@ -76,6 +76,20 @@ TEST(ApplicationTest, StartAndFinishRunTheAppsLifecycle)
     EXPECT_EQ(1, app.terminating) << "finishing twice does nothing";
 }
 
+TEST(ApplicationTest, DeviceSeesTheAppAskToEndUntilItStartsAgain)
+{
+    SampleApp app;
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Apps::Start(app));
+    EXPECT_FALSE(VunaDevice::Apps::IsTerminateRequested(app));
+    app.Terminate();
+    EXPECT_TRUE(VunaDevice::Apps::IsTerminateRequested(app));
+    VunaDevice::Apps::Finish(app);
+
+    ASSERT_EQ(E_SUCCESS, VunaDevice::Apps::Start(app));
+    EXPECT_FALSE(VunaDevice::Apps::IsTerminateRequested(app)) << "a new start forgets the old request";
+    VunaDevice::Apps::Finish(app);
+}
+
 TEST(ApplicationTest, FailedStartLeavesNoRunningApp)
 {
     SampleApp app;

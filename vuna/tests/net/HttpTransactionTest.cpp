@@ -13,8 +13,8 @@
 #include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
-using VunaDevice::DeviceClock;
 using Osp::Base::Runtime::EventLoop;
+using VunaDevice::DeviceClock;
 
 namespace VunaTest { namespace {
 
@@ -394,6 +394,52 @@ TEST_F(HttpTransactionTest, RefusedConnectionAbortsAsUnreachable)
     ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
     EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
     EXPECT_EQ(E_HOST_UNREACHABLE, listener.AbortResult());
+}
+
+TEST_F(HttpTransactionTest, NameTheDeviceRoutesReachesTheRoutesServerWithTheAppsHostField)
+{
+    TestHttpServer& server = StartServer();
+    server.SetHandler(
+        [](ServerConnection& c, const ReceivedRequest&) { c.Send(TestHttpServer::Response(200, "ads")); });
+    VunaDevice::Network::Settings().hostRoutes["ads.tavro.test"] =
+        VunaDevice::HostRoute{"127.0.0.1", static_cast<unsigned short>(server.GetPort())};
+
+    // Whatever port and letter case the app writes, the route's server answers.
+    for (const char* url : {"http://ads.tavro.test/rest?a=1", "http://ADS.Tavro.test:8080/rest?a=1"}) {
+        m_session = NewSession(url);
+        RecordingListener listener;
+        std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, url, listener);
+        ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << url;
+        EXPECT_EQ(HttpEventKind::Completed, listener.LastKind()) << url;
+        EXPECT_EQ("ads", listener.body) << url;
+        transaction.reset();
+        m_session.reset();
+    }
+    ASSERT_EQ(2u, server.GetRequests().size());
+    EXPECT_EQ("ads.tavro.test", server.GetRequests()[0].Field("Host")) << "the request is the app's";
+    EXPECT_EQ("ads.tavro.test:8080", server.GetRequests()[1].Field("Host"));
+    EXPECT_EQ("/rest?a=1", server.GetRequests()[1].target);
+
+    // A name without a route is resolved as usual (localhost from the hosts
+    // file); a route to a port where nothing listens fails as that address would.
+    const std::string unrouted = "http://localhost:" + std::to_string(server.GetPort()) + "/plain";
+    VunaDevice::Network::Settings().hostRoutes["ads.tavro.test"].port = static_cast<unsigned short>(FreePort());
+    for (const std::string& url : {unrouted, std::string("http://ads.tavro.test/")}) {
+        m_session = NewSession(url);
+        RecordingListener listener;
+        std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, url, listener);
+        ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << url;
+        if (url == unrouted) {
+            EXPECT_EQ(HttpEventKind::Completed, listener.LastKind());
+        } else {
+            EXPECT_EQ(HttpEventKind::Aborted, listener.LastKind());
+            EXPECT_EQ(E_HOST_UNREACHABLE, listener.AbortResult());
+        }
+        transaction.reset();
+        m_session.reset();
+    }
+    ASSERT_EQ(3u, server.GetRequests().size());
+    EXPECT_EQ("/plain", server.GetRequests()[2].target);
 }
 
 TEST_F(HttpTransactionTest, SilentServerAbortsWithNoResponseOnceTheLimitPasses)

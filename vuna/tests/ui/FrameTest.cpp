@@ -8,9 +8,10 @@
 #include <string>
 
 #include "ui/UiTestSupport.h"
+#include "vuna/device/DeviceSettings.h"
+#include "vuna/device/Screen.h"
 #include "vuna/media/Image.h"
 #include "vuna/ui/controls/Panel.h"
-#include "vuna/device/Screen.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Color;
@@ -91,6 +92,37 @@ TEST_F(FrameTest, OwnsItsFormsAndShowsTheFirstAdded)
     Frame unbuilt;
     EXPECT_EQ(E_INVALID_STATE, unbuilt.AddControl(stranger));
     EXPECT_EQ(Rectangle(), unbuilt.GetCanvasBounds());
+}
+
+TEST(FrameScreenTest, FrameWithoutAProfileTakesTheDevicesScreen)
+{
+    struct Case {
+        const wchar_t* screenHeight;  // null: the device has no such value
+        Osp::Ui::Controls::ScreenProfile profile;
+        Rectangle bounds;
+    };
+    const Case cases[] = {
+        {L"400", Osp::Ui::Controls::SCREEN_PROFILE_LOW, Rectangle(0, 0, 240, 400)},
+        {L"450", Osp::Ui::Controls::SCREEN_PROFILE_LOW, Rectangle(0, 0, 240, 400)},
+        {L"451", Osp::Ui::Controls::SCREEN_PROFILE_HIGH, Rectangle(0, 0, 480, 800)},
+        {L"800", Osp::Ui::Controls::SCREEN_PROFILE_HIGH, Rectangle(0, 0, 480, 800)},
+        {L"tall", Osp::Ui::Controls::SCREEN_PROFILE_HIGH, Rectangle(0, 0, 480, 800)},
+        {nullptr, Osp::Ui::Controls::SCREEN_PROFILE_HIGH, Rectangle(0, 0, 480, 800)},
+    };
+    for (const Case& c : cases) {
+        if (c.screenHeight != nullptr) {
+            VunaDevice::DeviceSettings::SetValue(L"ScreenHeight", c.screenHeight);
+        } else {
+            VunaDevice::DeviceSettings::RemoveValue(L"ScreenHeight");
+        }
+        Frame frame;
+        ASSERT_EQ(E_SUCCESS, frame.Construct());
+        EXPECT_EQ(c.profile, frame.GetScreenProfile())
+            << "ScreenHeight " << (c.screenHeight != nullptr ? c.screenHeight : L"missing");
+        EXPECT_EQ(c.bounds, frame.GetCanvasBounds());
+        EXPECT_EQ(E_INVALID_STATE, frame.Construct());
+    }
+    VunaDevice::DeviceSettings::RemoveValue(L"ScreenHeight");
 }
 
 TEST_F(FrameTest, DeletingTheFrameTerminatesAndDeletesItsForms)

@@ -5,6 +5,7 @@
 
 #include "BrowserFrontEnd.h"
 #include "DeviceWebServer.h"
+#include "ProgramName.h"
 #include "SimulatorDevice.h"
 #include "StatsClient.h"
 
@@ -15,12 +16,12 @@ int BrowserRun::Run(const SimOptions& options, HostAppFactory makeHost, const st
 {
     std::string error;
     if (!std::ifstream(options.webDir + "/index.html")) {
-        std::cerr << "vuna-sim: warning: there is no page at " << options.webDir
+        std::cerr << GetProgramName() << ": warning: there is no page at " << options.webDir
                   << "/index.html; the browser will get 500 for it\n";
     }
     DeviceWebServer server(options.webDir);
     if (!server.Listen(static_cast<std::uint16_t>(options.browserPort), error)) {
-        std::cerr << "vuna-sim: " << error << "\n";
+        std::cerr << GetProgramName() << ": " << error << "\n";
         return 1;
     }
     SimulatorDevice device(options, std::move(makeHost), events);
@@ -33,17 +34,17 @@ int BrowserRun::Run(const SimOptions& options, HostAppFactory makeHost, const st
         // Listening before the app starts, so that a page gets the first events too.
         BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
         if (!device.Start(error)) {
-            std::cerr << "vuna-sim: " << error << "\n";
+            std::cerr << GetProgramName() << ": " << error << "\n";
             return 1;
         }
-        std::cout << "vuna-sim: the app is running against the ad server at " << serverUrl << "; Ctrl-C ends.\n";
+        std::cout << GetProgramName() << ": the app is running against the ad server at " << serverUrl << "; Ctrl-C ends.\n";
         // Flushed, and last: whoever started us waits for this line to open the page.
-        std::cout << "vuna-sim: the device is at " << server.GetUrl() << std::endl;
+        std::cout << GetProgramName() << ": the device is at " << server.GetUrl() << std::endl;
         frontEnd.Run(server, stop);
     }
     const double seconds = device.GetElapsedSeconds();
     device.Finish();
-    std::cout << "vuna-sim: " << seconds << " s of device time\n" << events.Summary() << std::flush;
+    std::cout << GetProgramName() << ": " << seconds << " s of device time\n" << events.Summary() << std::flush;
     return 0;
 }
 

@@ -22,6 +22,7 @@ struct DeviceState {
     int height = 0;
     bool landscape = false;
     bool secondForm = false;
+    bool switchesForms = true;  // false: the app has no main and second form to switch between
 };
 
 // Where something named on the screen is, in screen pixels.

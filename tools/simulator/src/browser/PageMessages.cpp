@@ -36,7 +36,7 @@ std::string PageMessages::Device(const DeviceState& state, double speed, const s
         .Add("width", state.width)
         .Add("height", state.height)
         .Add("orientation", state.landscape ? "landscape" : "portrait")
-        .Add("form", state.secondForm ? "second" : "main");
+        .Add("form", !state.switchesForms ? "none" : state.secondForm ? "second" : "main");
     // The factor as the page gave it ("1", "0.5"), not with trailing zeros.
     char factor[32];
     std::snprintf(factor, sizeof factor, "%g", speed);

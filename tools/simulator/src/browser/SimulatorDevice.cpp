@@ -247,6 +247,7 @@ DeviceState SimulatorDevice::GetState() const
     state.landscape = pFrame->GetOrientation() == Osp::Ui::ORIENTATION_LANDSCAPE ||
                       pFrame->GetOrientation() == Osp::Ui::ORIENTATION_LANDSCAPE_REVERSE;
     state.secondForm = m_pSession->GetHost().GetShownForm() == HostForm::Second;
+    state.switchesForms = m_pSession->GetHost().GetAbilities().switchesForms;
     return state;
 }
 

@@ -6,6 +6,9 @@
 //
 //   VUNA_SIM=path/to/vuna-sim node device-test.mjs
 //
+// VUNA_SIM may name any program of the device (an app's own, built with
+// tavro_add_app): it takes the same --browser and --clock options.
+//
 // VUNA_SIM_SHOT names the screenshot of the page taken at the end (default:
 // device-page.png in a fresh temp folder). Exit 0 = pass.
 import { spawn } from 'node:child_process';

@@ -12,7 +12,9 @@
 #include "ui/ScreenMetrics.h"
 #include "ui/TouchRouter.h"
 #include "vuna/base/EventLoop.h"
+#include "vuna/base/Integer.h"
 #include "vuna/base/Log.h"
+#include "vuna/system/SystemInfo.h"
 #include "vuna/ui/Window.h"
 #include "vuna/ui/controls/Form.h"
 
@@ -43,6 +45,29 @@ Frame::~Frame()
     m_currentHistory.clear();
     m_pRouter->Reset();
     DeviceScreen::RemoveFrame(*this);
+}
+
+namespace {
+
+// Screens up to this height are low-resolution ones.
+const int LOW_PROFILE_MAX_HEIGHT = 450;
+
+ScreenProfile ProfileOfDevice()
+{
+    Osp::Base::String heightText;
+    int height = 0;
+    if (IsFailed(Osp::System::SystemInfo::GetValue(L"ScreenHeight", heightText)) ||
+        IsFailed(Osp::Base::Integer::Parse(heightText, height))) {
+        return SCREEN_PROFILE_HIGH;
+    }
+    return height <= LOW_PROFILE_MAX_HEIGHT ? SCREEN_PROFILE_LOW : SCREEN_PROFILE_HIGH;
+}
+
+}  // namespace
+
+result Frame::Construct()
+{
+    return Construct(ProfileOfDevice());
 }
 
 result Frame::Construct(ScreenProfile profile)

@@ -26,6 +26,9 @@ public:
     // runs) and the app is no longer the running one. Nothing for an app
     // that is not running.
     static void Finish(Osp::App::Application& app);
+    // The app asked to end (Application::Terminate) since it last started;
+    // whoever runs the loop then finishes it.
+    static bool IsTerminateRequested(const Osp::App::Application& app);
 
     Apps() = delete;
 };

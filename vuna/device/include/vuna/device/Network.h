@@ -7,11 +7,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "vuna/base/Result.h"
 
 namespace VunaDevice {
+
+// Where the device's own name server sends a host name: another host (an
+// IP address or a name resolved as usual) and port.
+struct HostRoute {
+    std::string host;
+    unsigned short port = 0;
+};
 
 struct HttpSettings {
     int connectTimeoutMs = 15000;                // name resolution and TCP/TLS connect
@@ -21,6 +29,11 @@ struct HttpSettings {
     std::size_t maxRequestBodyBytes = 4 * 1024 * 1024;  // a larger request body is refused by WriteBody
     std::string extraTrustedCertPem;                    // added to the system's trusted certificates
     bool verifyPeer = true;                             // certificate and host-name verification for https
+    // Names the device resolves itself, as a test network's name server
+    // would: a connection to a host of this name (lower case), at whatever
+    // port, goes to the route's host and port instead. The request is the
+    // app's as it wrote it, its Host field and certificate checks included.
+    std::map<std::string, HostRoute> hostRoutes;
 };
 
 // A non-success result here makes the matching request operation fail with

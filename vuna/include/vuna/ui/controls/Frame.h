@@ -66,11 +66,15 @@ public:
     // windows still shown leave the screen (they are not deleted).
     ~Frame() override;
 
-    // The screen of the device's profile, in portrait. This also becomes the
-    // device's screen, which forms built from resources follow and windows
-    // are shown on. E_INVALID_STATE when constructed already, E_INVALID_ARG
-    // for an unknown profile.
-    result Construct(ScreenProfile profile = SCREEN_PROFILE_HIGH);
+    // The device's own screen, in portrait: the low-resolution profile when
+    // the device's "ScreenHeight" value is 450 pixels or less, else (also
+    // when the device has no such value) the high-resolution one. This also
+    // becomes the device's screen, which forms built from resources follow
+    // and windows are shown on. E_INVALID_STATE when constructed already.
+    result Construct();
+    // The same on the screen of the given profile; E_INVALID_ARG for an
+    // unknown profile.
+    result Construct(ScreenProfile profile);
     ScreenProfile GetScreenProfile() const { return m_profile; }
 
     // Forms only. The frame takes ownership, lays the form out on the screen

@@ -1,6 +1,7 @@
-// Draws the pictures the sample app ships for the library: the banner button
-// faces, the failure banners and the map pins. Run at build time:
-//   tavro-sample-images OUTPUT_FOLDER
+// Draws the library's own pictures, which every app's resource folder
+// carries: the banner button faces, the failure banners and the map pins.
+// Run at build time:
+//   tavro-library-pictures OUTPUT_FOLDER
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -166,7 +167,7 @@ bool Write(const std::string& folder, const std::string& name, int w, int h, con
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "tavro-sample-images: writing %s failed: %s\n", path.c_str(),
+        std::fprintf(stderr, "tavro-library-pictures: writing %s failed: %s\n", path.c_str(),
                      cairo_status_to_string(status));
         return false;
     }
@@ -189,7 +190,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tavro-sample-images OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: tavro-library-pictures OUTPUT_FOLDER\n");
         return 2;
     }
     const std::string folder = argv[1];
