@@ -9,6 +9,20 @@ namespace Osp { namespace Graphics {
 
 namespace {
 
+// Every pixel of the bitmap is fully transparent, so that anything made of
+// it (stretched by any filter) is too.
+bool IsTransparent(const Bitmap& bitmap)
+{
+    if (bitmap.GetPixelFormat() != BITMAP_PIXEL_FORMAT_ARGB8888) {
+        return false;  // no alpha: opaque
+    }
+    std::uint32_t alphas = 0;
+    for (std::uint32_t pixel : bitmap.ToArgb()) {
+        alphas |= pixel;
+    }
+    return (alphas >> 24) == 0;
+}
+
 bool IsTransparent(const CanvasSurface& surface)
 {
     cairo_surface_t* image = surface.GetCairoSurface();
@@ -37,12 +51,19 @@ FittedPicture::~FittedPicture() = default;
 void FittedPicture::Forget()
 {
     m_picture.reset();
+    m_size = Dimension();
     m_transparent = false;
 }
 
 result FittedPicture::Make(const Dimension& size, const Bitmap& bitmap)
 {
     Forget();
+    if (IsTransparent(bitmap)) {
+        // Nothing to stretch (a blank picture under a text ad).
+        m_size = size;
+        m_transparent = true;
+        return E_SUCCESS;
+    }
     std::shared_ptr<CanvasSurface> picture = CanvasSurface::Create(size);
     if (!picture) {
         return GetLastResult();
@@ -57,6 +78,7 @@ result FittedPicture::Make(const Dimension& size, const Bitmap& bitmap)
     if (IsFailed(r)) {
         return r;
     }
+    m_size = size;
     m_transparent = IsTransparent(*picture);
     m_picture = std::move(picture);
     return E_SUCCESS;
@@ -68,7 +90,7 @@ result FittedPicture::Draw(Canvas& canvas, const Rectangle& destination, const B
         return canvas.DrawBitmap(destination, bitmap);
     }
     const Dimension size(destination.width, destination.height);
-    if (!m_picture || m_picture->GetSize() != size) {
+    if (m_size != size) {
         if (IsFailed(Make(size, bitmap))) {
             return canvas.DrawBitmap(destination, bitmap);
         }

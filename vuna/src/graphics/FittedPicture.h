@@ -32,8 +32,9 @@ public:
 private:
     result Make(const Dimension& size, const Bitmap& bitmap);
 
-    std::shared_ptr<CanvasSurface> m_picture;  // null while none is kept
-    bool m_transparent = false;                // every pixel of m_picture is
+    Dimension m_size;                          // what is kept is of this size; 0 x 0 when nothing is
+    std::shared_ptr<CanvasSurface> m_picture;  // null when nothing or a transparent picture is kept
+    bool m_transparent = false;                // the picture kept is fully transparent
 };
 
 }}  // namespace Osp::Graphics
