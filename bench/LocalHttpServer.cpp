@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
@@ -24,6 +26,12 @@ namespace {
 // The whole answer for a request target, made once per target.
 class Answers {
 public:
+    void Serve(const std::string& marker, const std::string& body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_served.emplace_back(marker, body);
+    }
+
     const std::string& For(const std::string& target)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -33,6 +41,12 @@ public:
             const std::string prefix = "/bytes/";
             if (target.compare(0, prefix.size(), prefix) == 0) {
                 body = LocalHttpServer::Body(std::strtoul(target.c_str() + prefix.size(), nullptr, 10));
+            }
+            for (const auto& served : m_served) {
+                if (target.find(served.first) != std::string::npos) {
+                    body = served.second;
+                    break;
+                }
             }
             const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                                        std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -44,6 +58,7 @@ public:
 private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_answers;
+    std::vector<std::pair<std::string, std::string>> m_served;  // marker, body
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -118,6 +133,11 @@ LocalHttpServer::~LocalHttpServer()
 {
     m_impl->context.stop();
     m_impl->thread.join();
+}
+
+void LocalHttpServer::Serve(const std::string& marker, const std::string& body)
+{
+    m_impl->answers.Serve(marker, body);
 }
 
 int LocalHttpServer::GetPort() const

@@ -2,9 +2,9 @@
 // A keep-alive HTTP/1.1 server on 127.0.0.1 for the client benchmarks, on a
 // thread of its own so that a blocking client (libcurl) and the platform's
 // event loop can both talk to it. "GET /bytes/N" answers 200 with N bytes
-// (Content-Length); anything else answers 200 with "ok". Bodies are made
-// once per size, so the server's own work stays small and equal for every
-// client.
+// (Content-Length); a target holding a text given to Serve answers with its
+// body; anything else answers 200 with "ok". Answers are made once per
+// target, so the server's own work stays small and equal for every client.
 
 #include <memory>
 #include <string>
@@ -17,6 +17,11 @@ public:
     ~LocalHttpServer();  // stops the thread and closes every connection
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    // Targets holding marker (e.g. "a=endusercheckin") are answered with
+    // body; the first marker given that a target holds decides. Call it
+    // before such a target is first asked for (its answer is kept then).
+    void Serve(const std::string& marker, const std::string& body);
 
     int GetPort() const;
     // "http://127.0.0.1:PORT" + path.

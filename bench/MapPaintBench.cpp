@@ -1,10 +1,13 @@
 // Painting the map screens' own parts. The route map: the library's route
 // line for a 2,000-point route (projecting every point through the map
-// view, dropping those on the pixel before, the red 6-pixel polyline)
-// beside cairo stroking the same pixels; and the whole route map paint
-// (the map view's ground, the line and both pins). The maneuver list: the
-// library's text for 200 maneuvers put into the list label and painted on
-// a 480x660 screen beside pango laying out and painting the same text.
+// view, dropping those on the pixel before, the red 6-pixel polyline), at
+// the first paint of a view and with the line kept from the paint before,
+// beside a program of its own projecting the same points and cairo
+// stroking them; and the whole route map paint (the map view's ground, the
+// line and both pins) beside cairo painting the same. The maneuver list:
+// the library's text for 200 maneuvers put into the list label and painted
+// on a 480x660 screen, its layout made anew or kept from the paint before,
+// beside pango laying out and painting the same text.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -15,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "DirectPaint.h"
 #include "UI/ManeuverText.h"
 #include "UI/RouteLine.h"
+#include "graphics/TextPainter.h"
 #include "vuna/base/ArrayList.h"
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/graphics/Canvas.h"
@@ -84,19 +89,23 @@ public:
     IMaps& Map() { return *m_pMap; }
     Osp::Graphics::Canvas& Canvas() { return m_canvas; }
     const ArrayList& Geometry() const { return m_geometry; }
+    const Osp::Graphics::Bitmap& Pin() const { return m_pin; }
 
-    // What the route map form does for its line; the points drawn.
-    int PaintLine()
+    // What the route map form does for its line, the line projected anew or
+    // the one kept from the paint before (the view has not moved); the points
+    // drawn.
+    int PaintLine(bool kept)
     {
-        std::unique_ptr<ArrayList> pLine = Tavro::ProjectRouteLine(m_geometry, *m_pMap);
+        if (!kept) {
+            m_keptLine.Forget();
+        }
+        const Osp::Base::Collection::IList* pLine = m_keptLine.Update(m_geometry, *m_pMap);
         m_canvas.SetLineWidth(6);
         m_canvas.SetForegroundColor(Osp::Graphics::Color::COLOR_RED);
-        const int count = pLine ? pLine->GetCount() : 0;
-        if (pLine) {
+        if (pLine != nullptr) {
             m_canvas.DrawPolyline(*pLine);
-            pLine->RemoveAll(true);
         }
-        return count;
+        return pLine != nullptr ? pLine->GetCount() : 0;
     }
     void PaintPins()
     {
@@ -113,11 +122,14 @@ private:
     std::unique_ptr<IMapServiceProvider> m_pProvider;
     std::unique_ptr<IMaps> m_pMap;
     ArrayList m_geometry;  // owns its Coordinates
+    Tavro::ProjectedRouteLine m_keptLine;
     Osp::Graphics::Canvas m_canvas;
     Osp::Graphics::Bitmap m_pin;
     bool m_ready = false;
 };
 
+// Argument: 0 the line projected at each paint (the first paint of a view),
+// 1 the line kept from the paint before.
 void BM_Paint_RouteLine(benchmark::State& state)
 {
     RouteScene scene;
@@ -125,14 +137,87 @@ void BM_Paint_RouteLine(benchmark::State& state)
         state.SkipWithError("the route map could not be set up");
         return;
     }
+    const bool kept = state.range(0) != 0;
     int points = 0;
     for (auto _ : state) {
-        points = scene.PaintLine();
+        points = scene.PaintLine(kept);
     }
     state.counters["points drawn"] = points;
 }
 
-// The anchor: cairo stroking the same screen points, 6 pixels wide, red.
+// What a program of its own would do for the line: the same geographic
+// points (kept as plain numbers) projected with the Web Mercator formulae
+// for the view's centre and zoom, a point on the pixel before dropped, and
+// cairo stroking them as the platform's polyline does (6 pixels, red, round
+// joins and caps).
+class DirectRouteLine {
+public:
+    explicit DirectRouteLine(RouteScene& scene)
+    {
+        IMaps& map = scene.Map();
+        const Coordinates center = map.GetCenter();
+        m_worldPixels = 256.0 * std::exp2(map.GetZoomLevel());
+        Project(center.GetLatitude(), center.GetLongitude(), m_centerX, m_centerY);
+        for (int i = 0; i < scene.Geometry().GetCount(); ++i) {
+            const auto* pPoint = static_cast<const Coordinates*>(scene.Geometry().GetAt(i));
+            m_geometry.push_back({pPoint->GetLatitude(), pPoint->GetLongitude()});
+        }
+        m_points.reserve(m_geometry.size());
+    }
+
+    // The points drawn: projected now, or those of the paint before.
+    std::size_t Paint(cairo_t* cr, bool project)
+    {
+        if (project || m_points.empty()) {
+            Project();
+        }
+        cairo_move_to(cr, m_points[0].first, m_points[0].second);
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            cairo_line_to(cr, m_points[i].first, m_points[i].second);
+        }
+        cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+        cairo_set_line_width(cr, 6.0);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        return m_points.size();
+    }
+
+private:
+    void Project()
+    {
+        m_points.clear();
+        int previousX = 0;
+        int previousY = 0;
+        for (const auto& point : m_geometry) {
+            double x = 0;
+            double y = 0;
+            Project(point.first, point.second, x, y);
+            const int px = static_cast<int>(std::lround((x - m_centerX) * m_worldPixels + VIEW_WIDTH / 2.0));
+            const int py = static_cast<int>(std::lround((y - m_centerY) * m_worldPixels + VIEW_HEIGHT / 2.0));
+            if (px == previousX && py == previousY) {
+                continue;
+            }
+            m_points.push_back({px, py});
+            previousX = px;
+            previousY = py;
+        }
+    }
+    static void Project(double latitude, double longitude, double& x, double& y)
+    {
+        x = (longitude + 180.0) / 360.0;
+        y = 0.5 - std::log(std::tan(M_PI / 4.0 + latitude * M_PI / 360.0)) / (2.0 * M_PI);
+    }
+
+    std::vector<std::pair<double, double>> m_geometry;
+    std::vector<std::pair<int, int>> m_points;
+    double m_worldPixels = 0;
+    double m_centerX = 0;
+    double m_centerY = 0;
+};
+
+// Argument: 0 the points projected at each paint, 1 those of the paint
+// before stroked again.
 void BM_Paint_RouteLine_Cairo(benchmark::State& state)
 {
     RouteScene scene;
@@ -140,31 +225,17 @@ void BM_Paint_RouteLine_Cairo(benchmark::State& state)
         state.SkipWithError("the route map could not be set up");
         return;
     }
-    std::unique_ptr<ArrayList> pLine = Tavro::ProjectRouteLine(scene.Geometry(), scene.Map());
-    if (!pLine) {
-        state.SkipWithError("the route projects to nothing");
-        return;
-    }
-    std::vector<Point> points;
-    for (int i = 0; i < pLine->GetCount(); ++i) {
-        points.push_back(*static_cast<const Point*>(pLine->GetAt(i)));
-    }
-    pLine->RemoveAll(true);
+    DirectRouteLine line(scene);
+    const bool project = state.range(0) == 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, VIEW_WIDTH, VIEW_HEIGHT);
     cairo_t* cr = cairo_create(surface);
+    std::size_t points = 0;
     for (auto _ : state) {
-        cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
-        cairo_set_line_width(cr, 6.0);
-        cairo_move_to(cr, points[0].x, points[0].y);
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            cairo_line_to(cr, points[i].x, points[i].y);
-        }
-        cairo_stroke(cr);
+        points = line.Paint(cr, project);
     }
-    cairo_surface_flush(surface);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    state.counters["points drawn"] = static_cast<double>(points.size());
+    state.counters["points drawn"] = static_cast<double>(points);
 }
 
 // The whole paint of the route map: the view's ground, the line, both pins.
@@ -178,8 +249,37 @@ void BM_Paint_RouteMap(benchmark::State& state)
     for (auto _ : state) {
         bool complete = false;
         scene.Map().Draw(scene.Canvas(), complete);
-        scene.PaintLine();
+        scene.PaintLine(true);
         scene.PaintPins();
+    }
+}
+
+// Its anchor: cairo filling the ground, the line as above (its points kept,
+// as the view stays), and the two pins composited from a picture converted
+// once.
+void BM_Paint_RouteMap_Cairo(benchmark::State& state)
+{
+    RouteScene scene;
+    if (!scene.IsReady()) {
+        state.SkipWithError("the route map could not be set up");
+        return;
+    }
+    DirectRouteLine line(scene);
+    bench::DirectPainter painter(VIEW_WIDTH, VIEW_HEIGHT);
+    const bench::CairoSurfaceHandle pin = bench::DirectPainter::PictureOf(scene.Pin(), 24, 24);
+    std::vector<Point> pins;
+    for (int index : {0, ROUTE_POINTS - 1}) {
+        Point at;
+        if (scene.Map().ConvertToScreen(*static_cast<const Coordinates*>(scene.Geometry().GetAt(index)), at)) {
+            pins.push_back(Point(at.x - 12, at.y - 24));
+        }
+    }
+    for (auto _ : state) {
+        painter.Fill(bench::Box{0, 0, VIEW_WIDTH, VIEW_HEIGHT}, 0xFFE5E3DFu);
+        line.Paint(painter.Cr(), false);
+        for (const Point& at : pins) {
+            painter.Picture(pin.get(), at.x, at.y);
+        }
     }
 }
 
@@ -220,6 +320,9 @@ private:
     bool m_ready = false;
 };
 
+// Argument: 0 the text laid out anew at each paint (the platform's kept
+// layouts are let go first, as when the list shows a new route), 1 the
+// layout kept from the paint before (the list repainted, scrolled).
 void BM_Paint_ManeuverList(benchmark::State& state)
 {
     ManeuverScene scene;
@@ -227,7 +330,13 @@ void BM_Paint_ManeuverList(benchmark::State& state)
         state.SkipWithError("the maneuver list could not be set up");
         return;
     }
+    const bool kept = state.range(0) != 0;
     for (auto _ : state) {
+        if (!kept) {
+            state.PauseTiming();
+            Osp::Graphics::TextPainter::ForgetLayouts();
+            state.ResumeTiming();
+        }
         Tavro::ManeuverText text;
         Tavro::BuildManeuverText(scene.Segments(), L"m", 45, 140, 20, text);
         scene.Label().SetSize(448, text.height);
@@ -237,7 +346,8 @@ void BM_Paint_ManeuverList(benchmark::State& state)
 }
 
 // The anchor: pango laying out the same text (same font, size and width)
-// and painting it onto a cairo surface of the same screen.
+// with a new layout of a kept context, and painting it onto a cairo surface
+// of the same screen.
 void BM_Paint_ManeuverList_Pango(benchmark::State& state)
 {
     ManeuverScene scene;
@@ -246,41 +356,27 @@ void BM_Paint_ManeuverList_Pango(benchmark::State& state)
         state.SkipWithError("the maneuver list could not be set up");
         return;
     }
-    std::string utf8;
+    bench::TextRun run;
     for (char16_t c : text.text.ToU16String()) {
         // The maneuvers are ASCII.
-        utf8.push_back(static_cast<char>(c));
+        run.utf8.push_back(static_cast<char>(c));
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 480, VIEW_HEIGHT);
-    cairo_t* cr = cairo_create(surface);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(font, 21 * PANGO_SCALE);
+    // The label's text box: 8 pixels of padding on each side, its height the text's.
+    run.box = bench::Box{16 + 8, 0, 448 - 16, text.height};
+    run.sizePx = 21;
+    run.argb = 0xFF808080u;
+    bench::DirectPainter painter(480, VIEW_HEIGHT);
     for (auto _ : state) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_rectangle(cr, 16, 0, 448, VIEW_HEIGHT);
-        cairo_fill(cr);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, font);
-        pango_layout_set_width(layout, (448 - 16) * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
-        int width = 0;
-        int height = 0;
-        pango_layout_get_pixel_size(layout, &width, &height);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-        cairo_move_to(cr, 24, (text.height - height) / 2.0);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
+        painter.Fill(bench::Box{16, 0, 448, VIEW_HEIGHT}, 0xFF000000u);
+        benchmark::DoNotOptimize(painter.Text(run));
     }
-    pango_font_description_free(font);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Paint_RouteLine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Paint_RouteLine_Cairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paint_RouteLine)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paint_RouteLine_Cairo)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paint_RouteMap)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Paint_ManeuverList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paint_RouteMap_Cairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paint_ManeuverList)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paint_ManeuverList_Pango)->Unit(benchmark::kMicrosecond);

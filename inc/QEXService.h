@@ -429,6 +429,11 @@ private:
     boost::scoped_ptr<Osp::Graphics::Bitmap> m_pLandingPageButtonPressedBmp;
     boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBannerFailurePortraitBmp;
     boost::scoped_ptr<Osp::Graphics::Bitmap> m_pBannerFailureLandscapeBmp;
+    // The transparent pictures the banner's labels are given under a text or
+    // rich ad: made at the first such ad and given again to every later one,
+    // so that the labels keep what they made of them.
+    std::unique_ptr<Osp::Graphics::Bitmap> m_pBlankContentBmp;
+    std::unique_ptr<Osp::Graphics::Bitmap> m_pBlankPanelBmp;
     boost::scoped_ptr<Osp::Base::Runtime::Timer> m_pTimer;
     // Deleting it cancels the banner picture download in flight, so no
     // picture reaches a released service.

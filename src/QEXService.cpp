@@ -254,6 +254,8 @@ void QEXService::ClearQEXService()
     for (boost::scoped_ptr<Bitmap>* pBitmap : bitmaps) {
         pBitmap->reset();
     }
+    m_pBlankContentBmp.reset();
+    m_pBlankPanelBmp.reset();
 }
 
 }  // namespace Tavro

@@ -47,13 +47,18 @@ const int MIN_TIMER_INTERVAL_MS = 15000;
 const int MAX_PERSISTENCE_INTERVAL_MS = 120000;
 const int IMAGE_DOWNLOAD_TIMEOUT_MS = 100000;
 
-std::unique_ptr<Bitmap> MakeBlankBitmap(int width, int height)
+// A transparent picture of the given size in pBitmap, made when there is
+// none yet; null when it cannot be made.
+const Bitmap* BlankBitmap(std::unique_ptr<Bitmap>& pBitmap, int width, int height)
 {
-    std::unique_ptr<Bitmap> pBitmap(new (std::nothrow) Bitmap());
-    if (pBitmap == nullptr || IsFailed(pBitmap->Construct(Dimension(width, height), BITMAP_PIXEL_FORMAT_ARGB8888))) {
-        return nullptr;
+    if (pBitmap == nullptr) {
+        pBitmap.reset(new (std::nothrow) Bitmap());
+        if (pBitmap == nullptr ||
+            IsFailed(pBitmap->Construct(Dimension(width, height), BITMAP_PIXEL_FORMAT_ARGB8888))) {
+            pBitmap.reset();
+        }
     }
-    return pBitmap;
+    return pBitmap.get();
 }
 
 }  // namespace
@@ -266,10 +271,8 @@ void QEXService::PaintCurrentAd()
         return;
     }
     QEXEndUserCheckinResponse& ad = *m_pEUCheckinRes;
-    // Labels keep copies of what they are given, so the scratch bitmaps go
-    // when this function returns.
-    std::unique_ptr<Bitmap> pBlankContent = MakeBlankBitmap(MaxBannerImageWidth, MaxBannerImageHeight);
-    std::unique_ptr<Bitmap> pBlankPanel = MakeBlankBitmap(MaxBannerWidthLandscape, MaxBannerHeightLandscape);
+    const Bitmap* pBlankContent = BlankBitmap(m_pBlankContentBmp, MaxBannerImageWidth, MaxBannerImageHeight);
+    const Bitmap* pBlankPanel = BlankBitmap(m_pBlankPanelBmp, MaxBannerWidthLandscape, MaxBannerHeightLandscape);
 
     if (ad.m_responseType == halvex && ad.m_pBannerBmp != nullptr) {
         CancelBannerPictureDownload();

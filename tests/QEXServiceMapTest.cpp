@@ -582,6 +582,41 @@ TEST_F(ServiceMapTest, RouteLineCollapsesPointsOnOnePixel)
     }
 }
 
+// The form keeps the route's line from one paint to the next while the map
+// stays, follows a pan, and lets it go when a route answer comes.
+TEST_F(ServiceMapTest, TheRouteLineIsKeptWhileTheMapStays)
+{
+    ShowAdWithStoreAt("39953000", "-75160500");
+    OpenRouteAnswered(RouteAnswer(RouteAnswerContent()));
+    ASSERT_NE(nullptr, Service()->GetCalculatedRoute());
+    Tavro::RouteMapForm& form = RouteForm();
+    IMaps& map = *Service()->GetIMapsRoute();
+    const Osp::Base::Collection::IList& geometry = *Service()->GetCalculatedRoute()->GetGeometry();
+    const auto firstPoint = [&form] {
+        const auto* pPoint = dynamic_cast<const Point*>(form.GetPixelRoute()->GetAt(0));
+        return pPoint != nullptr ? *pPoint : Point(-1, -1);
+    };
+    Point start;
+    ASSERT_TRUE(map.ConvertToScreen(*static_cast<const Coordinates*>(geometry.GetAt(0)), start));
+
+    form.DrawRouteGeometry(nullptr);
+    const Osp::Base::Collection::IList* pKept = form.GetPixelRoute();
+    ASSERT_NE(nullptr, pKept);
+    EXPECT_EQ(start, firstPoint());
+    form.DrawRouteGeometry(nullptr);
+    EXPECT_EQ(pKept, form.GetPixelRoute());
+
+    map.Pan(Point(40, 25), false);
+    form.DrawRouteGeometry(nullptr);
+    ASSERT_NE(nullptr, form.GetPixelRoute());
+    EXPECT_EQ(Point(start.x + 40, start.y + 25), firstPoint());
+
+    form.HandleCalculatedRoute(true);
+    EXPECT_EQ(nullptr, form.GetPixelRoute());
+    form.DrawRouteGeometry(nullptr);
+    EXPECT_EQ(Point(start.x + 40, start.y + 25), firstPoint());
+}
+
 // The route map on screen: the red line between the two pins, over the map.
 TEST_F(ServiceMapTest, RouteMapShowsTheRedLineAndBothPins)
 {

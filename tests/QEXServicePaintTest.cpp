@@ -1,17 +1,21 @@
 // What the banner shows for each kind of answer, the impressions reported
 // for rich ads, the image ad's download, and answers that carry no ad.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "PixelDifference.h"
 #include "ServiceTestFixture.h"
+#include "vuna/device/Screen.h"
 
 namespace {
 
 using namespace TavroTest;
 using Osp::Graphics::Color;
+using VunaTest::DifferingPixels;
 using Osp::Ui::Controls::LABEL_TEXT_STYLE_BOLD;
 using Osp::Ui::Controls::SCREEN_PROFILE_HIGH;
 using Osp::Ui::Controls::SCREEN_PROFILE_LOW;
@@ -126,6 +130,57 @@ TEST_F(QEXServicePaintTest, RichAdShowsBannerAndReportsEachPaint)
     EXPECT_EQ("0", Param(reports[1], "sid"));
     Settle();
     EXPECT_EQ(2u, m_server->Received("enduseractions").size());
+}
+
+// What the screen shows, as the device's display takes it.
+std::unique_ptr<Osp::Graphics::Bitmap> Shown(Osp::Ui::Controls::Frame& frame)
+{
+    return std::unique_ptr<Osp::Graphics::Bitmap>(VunaDevice::Screen::RenderN(frame));
+}
+
+// The banner is painted from what the platform kept of the ads before
+// (laid-out texts, stretched pictures, the screen's pixels): each new ad
+// shows exactly as on a fresh start that shows only that ad, and a turn of
+// the device and back brings the same screen again.
+TEST_F(QEXServicePaintTest, EachAdShowsAsOnAFreshStart)
+{
+    const std::string answers[] = {
+        TextAd("Reading Terminal Deli", "http://ads.test/deli"),
+        HalvexAd(RichAd()),
+        TextAd("Second cup free at the corner caf\xC3\xA9 until noon", "http://ads.test/cafe"),
+        TextAd("Reading Terminal Deli", "http://ads.test/deli"),
+    };
+    std::vector<std::unique_ptr<Osp::Graphics::Bitmap>> screens;
+    m_server->QueueCheckinAnswer(ScriptedAnswer::Body(answers[0]));
+    StartAdCycle();
+    screens.push_back(Shown(*Frame()));
+    for (std::size_t i = 1; i < sizeof answers / sizeof answers[0]; ++i) {
+        m_server->QueueCheckinAnswer(ScriptedAnswer::Body(answers[i]));
+        Pass(30000);
+        Settle();
+        screens.push_back(Shown(*Frame()));
+        ASSERT_NE(nullptr, screens[i]);
+        EXPECT_GT(DifferingPixels(*screens[i - 1], *screens[i]), 0u) << "ad " << i << " shows";
+    }
+
+    VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_LANDSCAPE);
+    std::unique_ptr<Osp::Graphics::Bitmap> landscape = Shown(*Frame());
+    ASSERT_NE(nullptr, landscape);
+    EXPECT_EQ(800, landscape->GetWidth());
+    VunaDevice::Screen::Turn(*Frame(), Osp::Ui::ORIENTATION_PORTRAIT);
+    std::unique_ptr<Osp::Graphics::Bitmap> turnedBack = Shown(*Frame());
+    ASSERT_NE(nullptr, turnedBack);
+    EXPECT_EQ(0u, DifferingPixels(*screens.back(), *turnedBack));
+
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "ad " << i);
+        RestartDevice();
+        m_server->QueueCheckinAnswer(ScriptedAnswer::Body(answers[i]));
+        RunService();
+        const std::unique_ptr<Osp::Graphics::Bitmap> fresh = Shown(*Frame());
+        ASSERT_NE(nullptr, fresh);
+        EXPECT_EQ(0u, DifferingPixels(*screens[i], *fresh));
+    }
 }
 
 // A rich ad without banner picture paints nothing and reports nothing.

@@ -35,10 +35,7 @@ const PopupLayout POPUP_LOW_RES = {Dimension(130, 100), Rectangle(70, 15, 50, 30
 
 RouteMapForm::RouteMapForm() : MapForm("RouteMapForm", L"IDF_ROUTE_MAP_FORM") {}
 
-RouteMapForm::~RouteMapForm()
-{
-    ReleasePixelRoute();
-}
+RouteMapForm::~RouteMapForm() = default;
 
 bool RouteMapForm::InitializeMapControl()
 {
@@ -51,19 +48,11 @@ Osp::Locations::Services::IMaps* RouteMapForm::GetMap() const
     return m_pQEXService != nullptr ? m_pQEXService->GetIMapsRoute() : nullptr;
 }
 
-void RouteMapForm::ReleasePixelRoute()
-{
-    if (m_pPixGeom) {
-        m_pPixGeom->RemoveAll(true);
-        m_pPixGeom.reset();
-    }
-}
-
 result RouteMapForm::OnTerminating()
 {
     m_pOptionMenu.reset();
     m_pPopup.reset();
-    ReleasePixelRoute();
+    m_pixelRoute.Forget();
     return MapForm::OnTerminating();
 }
 
@@ -83,17 +72,15 @@ void RouteMapForm::DrawRouteGeometry(Canvas* pCanvas)
     if (pRoute == nullptr || pMap == nullptr) {
         return;
     }
-    // Rebuilt from the geographic line at every paint, so that it follows
-    // every pan and zoom of the map.
-    ReleasePixelRoute();
-    m_pPixGeom = ProjectRouteLine(*pRoute->GetGeometry(), *pMap);
+    // Projected again whenever the map was panned or zoomed since.
+    const Osp::Base::Collection::IList* pLine = m_pixelRoute.Update(*pRoute->GetGeometry(), *pMap);
     if (pCanvas == nullptr) {
         return;
     }
     pCanvas->SetLineWidth(ROUTE_LINE_WIDTH);
     pCanvas->SetForegroundColor(Color::COLOR_RED);
-    if (m_pPixGeom) {
-        pCanvas->DrawPolyline(*m_pPixGeom);
+    if (pLine != nullptr) {
+        pCanvas->DrawPolyline(*pLine);
     }
 }
 
@@ -127,6 +114,8 @@ void RouteMapForm::RouteCalculatingPopup()
 
 void RouteMapForm::HandleCalculatedRoute(bool isSuccess)
 {
+    // A new route, or none: the line kept is of the one before.
+    m_pixelRoute.Forget();
     if (m_bRouteCalculationCancelled) {
         return;
     }

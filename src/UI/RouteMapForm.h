@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "UI/MapForm.h"
+#include "UI/RouteLine.h"
 #include "vuna/base/ArrayList.h"
 #include "vuna/ui/controls/OptionMenu.h"
 #include "vuna/ui/controls/Popup.h"
@@ -52,7 +53,7 @@ public:
 
     // What the form shows above the map, for those who look at it.
     const Osp::Ui::Controls::Popup* GetPopup() const { return m_pPopup.get(); }
-    const Osp::Base::Collection::IList* GetPixelRoute() const { return m_pPixGeom.get(); }
+    const Osp::Base::Collection::IList* GetPixelRoute() const { return m_pixelRoute.Get(); }
 
 protected:
     // The option key.
@@ -65,13 +66,12 @@ private:
     static const int ROUTE_PAGE_OPTION_MENU = 102;
     static const int ROUTE_PAGE_CLOSE_POPUP_BTN = 103;
 
-    void ReleasePixelRoute();
     // Shows a popup with that title and a "Close" button, replacing the one shown.
     void ShowPopup(const wchar_t* title);
 
-    // The route in screen pixels as last painted (heap Points, deleted with
-    // the list); null while there is none.
-    std::unique_ptr<Osp::Base::Collection::ArrayList> m_pPixGeom;
+    // The route in screen pixels as last painted, kept for the next paint
+    // while the map's view stays; forgotten with each route answer.
+    ProjectedRouteLine m_pixelRoute;
     std::unique_ptr<Osp::Ui::Controls::Popup> m_pPopup;            // the route popup shown, if any
     bool m_bRouteCalculationCancelled = false;                     // the user closed a route popup
     std::unique_ptr<Osp::Ui::Controls::OptionMenu> m_pOptionMenu;  // while it exists

@@ -104,15 +104,20 @@ void Bitmap::Reset()
     m_width = 0;
     m_height = 0;
     m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
-    m_argb.clear();
-    m_argb.shrink_to_fit();
-    m_rgb565.clear();
-    m_rgb565.shrink_to_fit();
+    m_pixels.reset();
 }
 
 std::uint32_t Bitmap::ArgbAt(std::size_t index) const
 {
-    return m_format == BITMAP_PIXEL_FORMAT_ARGB8888 ? m_argb[index] : FromRgb565(m_rgb565[index]);
+    return m_format == BITMAP_PIXEL_FORMAT_ARGB8888 ? m_pixels->argb[index] : FromRgb565(m_pixels->rgb565[index]);
+}
+
+Bitmap::Pixels& Bitmap::OwnPixels()
+{
+    if (m_pixels.use_count() > 1) {
+        m_pixels.reset(new Pixels(*m_pixels));
+    }
+    return *m_pixels;
 }
 
 result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format)
@@ -123,10 +128,11 @@ result Bitmap::Construct(const Dimension& size, BitmapPixelFormat format)
         return Recorded(E_INVALID_ARG);
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
     try {
+        m_pixels.reset(new Pixels());
         if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
-            m_argb.assign(count, 0u);
+            m_pixels->argb.assign(count, 0u);
         } else {
-            m_rgb565.assign(count, 0u);
+            m_pixels->rgb565.assign(count, 0u);
         }
     } catch (const std::bad_alloc&) {
         Reset();
@@ -155,14 +161,22 @@ result Bitmap::Construct(const Bitmap& source, const Rectangle& area)
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
     try {
-        // Copy the stored pixels as they are: an RGB565 part must not be
-        // quantised a second time.
-        for (int y = 0; y < height; ++y) {
-            const std::size_t from = static_cast<std::size_t>(top + y) * source.m_width + left;
-            if (source.m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
-                m_argb.insert(m_argb.end(), source.m_argb.begin() + from, source.m_argb.begin() + from + width);
-            } else {
-                m_rgb565.insert(m_rgb565.end(), source.m_rgb565.begin() + from, source.m_rgb565.begin() + from + width);
+        if (width == source.m_width && height == source.m_height) {
+            m_pixels = source.m_pixels;  // shared until either changes a pixel
+        } else {
+            // Copy the stored pixels as they are: an RGB565 part must not be
+            // quantised a second time.
+            const Pixels& from = *source.m_pixels;
+            m_pixels.reset(new Pixels());
+            for (int y = 0; y < height; ++y) {
+                const std::size_t start = static_cast<std::size_t>(top + y) * source.m_width + left;
+                if (source.m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
+                    m_pixels->argb.insert(m_pixels->argb.end(), from.argb.begin() + start,
+                                          from.argb.begin() + start + width);
+                } else {
+                    m_pixels->rgb565.insert(m_pixels->rgb565.end(), from.rgb565.begin() + start,
+                                            from.rgb565.begin() + start + width);
+                }
             }
         }
     } catch (const std::bad_alloc&) {
@@ -213,16 +227,17 @@ result Bitmap::Construct(std::vector<std::uint32_t>&& argbPixels, const Dimensio
     const std::size_t count = static_cast<std::size_t>(size.width) * size.height;
     if (argbPixels.size() != count)
         return Recorded(E_INVALID_ARG);
-    if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
-        m_argb = std::move(argbPixels);
-    } else {
-        try {
-            m_rgb565.resize(count);
-        } catch (const std::bad_alloc&) {
-            Reset();
-            return Recorded(E_OUT_OF_MEMORY);
+    try {
+        m_pixels.reset(new Pixels());
+        if (format == BITMAP_PIXEL_FORMAT_ARGB8888) {
+            m_pixels->argb = std::move(argbPixels);
+        } else {
+            m_pixels->rgb565.resize(count);
+            std::transform(argbPixels.begin(), argbPixels.end(), m_pixels->rgb565.begin(), ToRgb565);
         }
-        std::transform(argbPixels.begin(), argbPixels.end(), m_rgb565.begin(), ToRgb565);
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return Recorded(E_OUT_OF_MEMORY);
     }
     m_width = size.width;
     m_height = size.height;
@@ -247,10 +262,15 @@ result Bitmap::SetPixel(int x, int y, const Color& color)
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return Recorded(E_OUT_OF_RANGE);
     const std::size_t index = static_cast<std::size_t>(y) * m_width + x;
-    if (m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
-        m_argb[index] = color.GetRGB32();
-    } else {
-        m_rgb565[index] = ToRgb565(color.GetRGB32());
+    try {
+        Pixels& pixels = OwnPixels();
+        if (m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
+            pixels.argb[index] = color.GetRGB32();
+        } else {
+            pixels.rgb565[index] = ToRgb565(color.GetRGB32());
+        }
+    } catch (const std::bad_alloc&) {
+        return Recorded(E_OUT_OF_MEMORY);
     }
     return Recorded(E_SUCCESS);
 }
@@ -264,10 +284,10 @@ std::vector<std::uint32_t> Bitmap::ToArgb() const
     }
     try {
         if (m_format == BITMAP_PIXEL_FORMAT_ARGB8888) {
-            argb = m_argb;
+            argb = m_pixels->argb;
         } else {
-            argb.resize(m_rgb565.size());
-            std::transform(m_rgb565.begin(), m_rgb565.end(), argb.begin(), FromRgb565);
+            argb.resize(m_pixels->rgb565.size());
+            std::transform(m_pixels->rgb565.begin(), m_pixels->rgb565.end(), argb.begin(), FromRgb565);
         }
     } catch (const std::bad_alloc&) {
         SetLastResult(E_OUT_OF_MEMORY);

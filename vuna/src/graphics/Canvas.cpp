@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "base/LastResult.h"
@@ -36,6 +37,17 @@ result Finished(cairo_t* cr)
 double PixelOffset(int lineWidth)
 {
     return lineWidth % 2 == 1 ? 0.5 : 0.0;
+}
+
+// The point an entry of a point list is, or null. Points are told apart
+// by their exact type first, which costs less than a dynamic_cast over a
+// route's thousands of them.
+const Point* AsPoint(const Osp::Base::Object* pObject)
+{
+    if (pObject != nullptr && typeid(*pObject) == typeid(Point)) {
+        return static_cast<const Point*>(pObject);
+    }
+    return dynamic_cast<const Point*>(pObject);
 }
 
 void RoundRectanglePath(cairo_t* cr, double x, double y, double width, double height, const Dimension& arcSize)
@@ -235,7 +247,7 @@ result Canvas::DrawPolyline(const Osp::Base::Collection::IList& points)
     const CairoPtr cr = m_surface->BeginPaint(m_area);
     const double offset = PixelOffset(m_lineWidth);
     for (int i = 0; i < count; ++i) {
-        const Point* pPoint = dynamic_cast<const Point*>(points.GetAt(i));
+        const Point* pPoint = AsPoint(points.GetAt(i));
         if (pPoint == nullptr) {
             return Recorded(E_INVALID_ARG);
         }

@@ -61,9 +61,13 @@ std::shared_ptr<CanvasSurface> CanvasSurface::Create(const Dimension& size)
 CairoPtr CanvasSurface::BeginPaint(const Rectangle& area) const
 {
     CairoPtr cr(cairo_create(m_surface.get()));
-    cairo_translate(cr.get(), area.x, area.y);
-    cairo_rectangle(cr.get(), 0, 0, area.width, area.height);
-    cairo_clip(cr.get());
+    // Cairo keeps everything inside the surface by itself: a canvas of the
+    // whole surface needs neither a move nor a clip.
+    if (area != GetExtent()) {
+        cairo_translate(cr.get(), area.x, area.y);
+        cairo_rectangle(cr.get(), 0, 0, area.width, area.height);
+        cairo_clip(cr.get());
+    }
     return cr;
 }
 
@@ -91,13 +95,24 @@ std::vector<std::uint32_t> CanvasSurface::ReadArgb(const Rectangle& area) const
     cairo_surface_flush(m_surface.get());
     const unsigned char* data = cairo_image_surface_get_data(m_surface.get());
     const int stride = cairo_image_surface_get_stride(m_surface.get());
-    pixels.resize(static_cast<std::size_t>(area.width) * area.height);
+    // Filled row by row into reserved room, so that each pixel is written once.
+    pixels.reserve(static_cast<std::size_t>(area.width) * area.height);
     for (int y = 0; y < area.height; ++y) {
-        const unsigned char* row = data + static_cast<std::size_t>(area.y + y) * stride;
+        // Cairo's rows are 4-byte aligned: its stride is a multiple of 4.
+        const std::uint32_t* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(area.y + y) * stride) + area.x;
+        std::uint32_t alphas = 0xFF000000u;
         for (int x = 0; x < area.width; ++x) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, row + static_cast<std::size_t>(area.x + x) * 4, 4);
-            pixels[static_cast<std::size_t>(y) * area.width + x] = Unpremultiply(pixel);
+            alphas &= row[x];
+        }
+        if ((alphas & 0xFF000000u) == 0xFF000000u) {
+            // Opaque pixels are the same premultiplied and straight (most
+            // rows of a screen are).
+            pixels.insert(pixels.end(), row, row + area.width);
+        } else {
+            for (int x = 0; x < area.width; ++x) {
+                pixels.push_back(Unpremultiply(row[x]));
+            }
         }
     }
     return pixels;

@@ -1,24 +1,17 @@
 #include "graphics/TextPainter.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <pango/pangocairo.h>
 
 #include "graphics/CanvasSurface.h"
+#include "graphics/TextLayoutCache.h"
 #include "vuna/base/Log.h"
 
 namespace Osp { namespace Graphics {
 
 namespace {
-
-const char FONT_FAMILY[] = "DejaVu Sans";
-
-struct LayoutDeleter {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-struct FontDeleter {
-    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-};
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -57,6 +50,45 @@ int Offset(TextAlign align, int room)
     return 0;
 }
 
+// What pango_cairo_show_layout paints with the layout's corner at (x, y),
+// for the lines that reach into the clip only: a long text (a list being
+// scrolled) would otherwise have every glyph of it sent to cairo to be
+// dropped there. Each line is painted where pango puts it (at its baseline
+// and its logical box's left edge), and a line is left out only when
+// neither its ink nor its logical box reaches the clip.
+void ShowVisibleLines(cairo_t* cr, PangoLayout* layout, int x, int y)
+{
+    double clipLeft = 0;
+    double clipTop = 0;
+    double clipRight = 0;
+    double clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    if (iter == nullptr) {
+        return;
+    }
+    do {
+        PangoRectangle ink;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, &ink, &logical);
+        const int top = std::min(ink.y, logical.y);
+        const int bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+        if (y + static_cast<double>(bottom) / PANGO_SCALE < clipTop ||
+            y + static_cast<double>(top) / PANGO_SCALE > clipBottom) {
+            continue;
+        }
+        // Moved by a translation, which is exact, where the current point
+        // would be rounded to cairo's fixed-point steps.
+        cairo_save(cr);
+        cairo_translate(cr, static_cast<double>(logical.x) / PANGO_SCALE,
+                        static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+        cairo_restore(cr);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,7 +104,11 @@ extern "C" const char* __lsan_default_suppressions()
 
 std::string TextPainter::ToUtf8(const Osp::Base::String& text)
 {
-    const std::u16string& units = text.ToU16String();
+    return ToUtf8(text.ToU16String());
+}
+
+std::string TextPainter::ToUtf8(const std::u16string& units)
+{
     std::string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -110,31 +146,14 @@ result TextPainter::Paint(Canvas& canvas, const Rectangle& area, const Osp::Base
     }
 
     const CairoPtr cr = surface->BeginPaint(canvas.GetSurfaceArea());
-    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr.get()));
-    std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_new());
-    if (!layout || !font) {
+    PangoLayout* layout = TextLayoutCache::OfThisThread().Get(cr.get(), text.ToU16String(), style, area.width);
+    if (layout == nullptr) {
         return E_OUT_OF_MEMORY;
-    }
-    pango_font_description_set_family(font.get(), FONT_FAMILY);
-    pango_font_description_set_absolute_size(font.get(), static_cast<double>(style.sizePx) * PANGO_SCALE);
-    pango_font_description_set_weight(font.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font.get(), style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout.get(), font.get());
-
-    const std::string utf8 = ToUtf8(text);
-    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-    if (style.wrap) {
-        // Pango aligns each wrapped line within the width itself.
-        pango_layout_set_width(layout.get(), area.width * PANGO_SCALE);
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(layout.get(), style.horizontal == TextAlign::Center ? PANGO_ALIGN_CENTER
-                                                 : style.horizontal == TextAlign::End  ? PANGO_ALIGN_RIGHT
-                                                                                       : PANGO_ALIGN_LEFT);
     }
 
     int width = 0;
     int height = 0;
-    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    pango_layout_get_pixel_size(layout, &width, &height);
     if (pUsedHeight != nullptr) {
         *pUsedHeight = height;
     }
@@ -145,13 +164,17 @@ result TextPainter::Paint(Canvas& canvas, const Rectangle& area, const Osp::Base
     cairo_clip(cr.get());
     cairo_set_source_rgba(cr.get(), style.color.GetRed() / 255.0, style.color.GetGreen() / 255.0,
                           style.color.GetBlue() / 255.0, style.color.GetAlpha() / 255.0);
-    cairo_move_to(cr.get(), area.x + dx, area.y + dy);
-    pango_cairo_show_layout(cr.get(), layout.get());
+    ShowVisibleLines(cr.get(), layout, area.x + dx, area.y + dy);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
         AppLogException("Drawing text failed: %s", cairo_status_to_string(cairo_status(cr.get())));
         return E_OUT_OF_MEMORY;
     }
     return E_SUCCESS;
+}
+
+void TextPainter::ForgetLayouts()
+{
+    TextLayoutCache::OfThisThread().Clear();
 }
 
 }}  // namespace Osp::Graphics

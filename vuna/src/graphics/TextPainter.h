@@ -28,13 +28,19 @@ class TextPainter {
 public:
     // Paints text inside area (canvas coordinates), clipped to it.
     // pUsedHeight, when given, receives the height of the whole laid-out
-    // text, which may exceed the area.
+    // text, which may exceed the area. The layout is kept for the next paint
+    // of the same text (TextLayoutCache.h).
     static result Paint(Canvas& canvas, const Rectangle& area, const Osp::Base::String& text, const TextStyle& style,
                         int* pUsedHeight);
 
     // UTF-8 for pango; an unpaired surrogate becomes U+FFFD so that a bad
     // character costs one glyph, not the whole text.
     static std::string ToUtf8(const Osp::Base::String& text);
+    static std::string ToUtf8(const std::u16string& text);
+
+    // Lets the layouts kept for this thread go: each text is laid out anew
+    // at its next paint.
+    static void ForgetLayouts();
 
     TextPainter() = delete;
 };

@@ -136,14 +136,29 @@ Point SylmornMap::Pan(const Point& offset, bool)
     return Point(offset.x, static_cast<int>(std::lround((before.y - m_center.y) * pixels)));
 }
 
+const SylmornMap::ScreenProjection& SylmornMap::CurrentProjection() const
+{
+    ScreenProjection& projection = m_projection;
+    if (projection.pixels == 0.0 || projection.center.x != m_center.x || projection.center.y != m_center.y ||
+        projection.zoom != m_zoom || projection.viewSize != m_viewSize) {
+        projection.center = m_center;
+        projection.zoom = m_zoom;
+        projection.viewSize = m_viewSize;
+        projection.pixels = WorldPixels();
+        projection.shown = Shown();
+    }
+    return projection;
+}
+
 bool SylmornMap::ConvertToScreen(const Coordinates& coordinates, Point& point) const
 {
     WorldPoint target;
     if (!WebMercator::Project(coordinates.GetLatitude(), coordinates.GetLongitude(), target)) {
         return false;
     }
-    const double pixels = WorldPixels();
-    const WorldPoint shown = Shown();
+    const ScreenProjection& projection = CurrentProjection();
+    const double pixels = projection.pixels;
+    const WorldPoint shown = projection.shown;
     const double x = DeltaX(shown.x, target.x) * pixels + m_viewSize.width / 2.0;
     const double y = (target.y - shown.y) * pixels + m_viewSize.height / 2.0;
     if (!(std::fabs(x) < FARTHEST_PIXEL && std::fabs(y) < FARTHEST_PIXEL)) {

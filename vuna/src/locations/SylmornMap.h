@@ -44,6 +44,17 @@ private:
     WorldPoint Shown() const;
     double WorldPixels() const { return WebMercator::WorldPixels(m_zoom); }
 
+    // What converting a point to the screen needs of the view, worked out
+    // once for each view (a route's line converts thousands of points).
+    struct ScreenProjection {
+        WorldPoint center;  // the view it is for
+        float zoom = 0.0f;
+        Osp::Graphics::Dimension viewSize;
+        double pixels = 0.0;  // WorldPixels()
+        WorldPoint shown;     // Shown()
+    };
+    const ScreenProjection& CurrentProjection() const;
+
     std::shared_ptr<MapImagery> m_imagery;
     IMapServiceListener* m_pListener;  // not owned
     Osp::Graphics::Dimension m_viewSize;
@@ -51,6 +62,7 @@ private:
     float m_zoom = 1.0f;
     MapServicePreferences m_preferences;
     ProviderProperties m_properties;  // m_preferences' properties in UTF-8
+    mutable ScreenProjection m_projection;  // for the view it names
 };
 
 }}}  // namespace Osp::Locations::Services

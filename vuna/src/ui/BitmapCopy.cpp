@@ -4,24 +4,27 @@
 
 namespace Osp { namespace Ui {
 
-std::unique_ptr<Osp::Graphics::Bitmap> CopyBitmap(const Osp::Graphics::Bitmap& source)
+result KeepCopy(const Osp::Graphics::Bitmap& source, std::unique_ptr<Osp::Graphics::Bitmap>& copy,
+                std::unique_ptr<Osp::Graphics::FittedPicture>& fitted)
 {
     if (!source.IsConstructed()) {
-        SetLastResult(E_INVALID_ARG);
-        return nullptr;
+        return E_INVALID_ARG;
     }
-    try {
-        std::unique_ptr<Osp::Graphics::Bitmap> copy(new Osp::Graphics::Bitmap());
-        const result r = copy->Construct(source, Osp::Graphics::Rectangle(0, 0, source.GetWidth(), source.GetHeight()));
-        if (IsFailed(r)) {
-            SetLastResult(r);
-            return nullptr;
-        }
-        return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastResult(E_OUT_OF_MEMORY);
-        return nullptr;
+    if (copy && fitted && copy->SharesPixelsWith(source)) {
+        return E_SUCCESS;
     }
+    std::unique_ptr<Osp::Graphics::Bitmap> newCopy(new (std::nothrow) Osp::Graphics::Bitmap());
+    std::unique_ptr<Osp::Graphics::FittedPicture> newFitted(new (std::nothrow) Osp::Graphics::FittedPicture());
+    if (!newCopy || !newFitted) {
+        return E_OUT_OF_MEMORY;
+    }
+    const result r = newCopy->Construct(source, Osp::Graphics::Rectangle(0, 0, source.GetWidth(), source.GetHeight()));
+    if (IsFailed(r)) {
+        return r;
+    }
+    copy = std::move(newCopy);
+    fitted = std::move(newFitted);
+    return E_SUCCESS;
 }
 
 }}  // namespace Osp::Ui

@@ -228,6 +228,42 @@ TEST(BitmapTest, SubRectangleCopyIsClippedToTheSource)
     EXPECT_EQ(E_INVALID_ARG, part.Construct(unbuilt, Rectangle(0, 0, 1, 1)));
 }
 
+// A whole copy shares the pixels (painters may keep what they made of
+// them) until either bitmap changes one; a change reaches that bitmap only.
+TEST(BitmapTest, WholeCopySharesPixelsUntilEitherChanges)
+{
+    for (BitmapPixelFormat format : FORMATS) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        for (bool changeCopy : {true, false}) {
+            SCOPED_TRACE(changeCopy ? "the copy changes" : "the source changes");
+            Bitmap source;
+            ASSERT_EQ(E_SUCCESS, source.Construct(GRID, Dimension(4, 3), format));
+            const std::vector<std::uint32_t> before = source.ToArgb();
+            Bitmap copy;
+            ASSERT_EQ(E_SUCCESS, copy.Construct(source, Rectangle(0, 0, 4, 3)));
+            Bitmap sameFormat;
+            ASSERT_EQ(E_SUCCESS, sameFormat.Construct(source, format));
+            Bitmap part;
+            ASSERT_EQ(E_SUCCESS, part.Construct(source, Rectangle(0, 0, 4, 2)));
+            EXPECT_TRUE(copy.SharesPixelsWith(source));
+            EXPECT_TRUE(source.SharesPixelsWith(sameFormat));
+            EXPECT_FALSE(part.SharesPixelsWith(source));
+
+            Bitmap& changed = changeCopy ? copy : source;
+            const Bitmap& kept = changeCopy ? source : copy;
+            ASSERT_EQ(E_SUCCESS, changed.SetPixel(1, 2, Color(0xFFFFFFFFu)));
+            EXPECT_FALSE(changed.SharesPixelsWith(kept));
+            EXPECT_EQ(before, kept.ToArgb());
+            EXPECT_EQ(before, sameFormat.ToArgb());
+            EXPECT_EQ(0xFFFFFFFFu, PixelAt(changed, 1, 2));
+            EXPECT_EQ(before[0], PixelAt(changed, 0, 0));
+        }
+    }
+    Bitmap unbuilt;
+    Bitmap other;
+    EXPECT_FALSE(unbuilt.SharesPixelsWith(other));
+}
+
 TEST(BitmapTest, ScaleKeepsAUniformColourAtEverySize)
 {
     const Dimension sizes[] = {Dimension(7, 5),   Dimension(14, 10), Dimension(3, 2), Dimension(1, 1),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vuna/base/Result.h"
@@ -57,6 +58,8 @@ public:
 
     // E_OUT_OF_RANGE outside the bitmap, E_INVALID_STATE before Construct.
     result GetPixel(int x, int y, Color& color) const;
+    // The same; and E_OUT_OF_MEMORY when the bitmap's pixels, shared with a
+    // copy until now, cannot be copied for it to change.
     result SetPixel(int x, int y, const Color& color);
 
     // Every pixel as 0xAARRGGBB, row by row (RGB565 expanded, alpha 255);
@@ -68,15 +71,29 @@ public:
     // before Construct.
     Bitmap* ScaleN(const Dimension& size) const;
 
+    // Platform-internal: whether this bitmap and other hold the very same
+    // pixels (one is a whole copy of the other, and neither has changed a
+    // pixel since), which a painter that kept what it made of one may reuse.
+    bool SharesPixelsWith(const Bitmap& other) const { return m_pixels != nullptr && m_pixels == other.m_pixels; }
+
 private:
+    // The pixels of one format. A whole copy of a bitmap shares them with
+    // it until either changes a pixel: copies are cheap (controls keep their
+    // own copy of every picture they are given).
+    struct Pixels {
+        std::vector<std::uint32_t> argb;    // used for ARGB8888
+        std::vector<std::uint16_t> rgb565;  // used for RGB565
+    };
+
     std::uint32_t ArgbAt(std::size_t index) const;
     void Reset();
+    // The pixels, made this bitmap's alone before a change.
+    Pixels& OwnPixels();
 
     int m_width = 0;
     int m_height = 0;
     BitmapPixelFormat m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
-    std::vector<std::uint32_t> m_argb;    // used for ARGB8888
-    std::vector<std::uint16_t> m_rgb565;  // used for RGB565
+    std::shared_ptr<Pixels> m_pixels;  // null before Construct
 };
 
 }}  // namespace Osp::Graphics

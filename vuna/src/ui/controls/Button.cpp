@@ -27,6 +27,8 @@ const Color TEXT_DISABLED(0x9A, 0x9A, 0x9A);
 
 }  // namespace
 
+Button::Button() = default;
+
 Button::~Button() = default;
 
 result Button::Construct(const Rectangle& bounds, const Osp::Base::String& text)
@@ -45,22 +47,12 @@ result Button::Construct(const Rectangle& bounds, const Osp::Base::String& text)
 
 result Button::SetNormalBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
-    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
-    if (!copy) {
-        return Recorded(GetLastResult());
-    }
-    m_normal = std::move(copy);
-    return Recorded(E_SUCCESS);
+    return Recorded(KeepCopy(bitmap, m_normal, m_pFittedNormal));
 }
 
 result Button::SetPressedBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
-    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
-    if (!copy) {
-        return Recorded(GetLastResult());
-    }
-    m_pressed = std::move(copy);
-    return Recorded(E_SUCCESS);
+    return Recorded(KeepCopy(bitmap, m_pressed, m_pFittedPressed));
 }
 
 result Button::AddActionEventListener(IActionEventListener& listener)
@@ -78,9 +70,11 @@ void Button::Paint(Canvas& screen, const Point& origin)
     const Rectangle rect(origin, GetSize());
     const ScreenMetrics& metrics = ScreenMetrics::Of(*this);
     const bool enabled = IsEnabled();
-    const Osp::Graphics::Bitmap* pFace = m_isPressed && m_pressed ? m_pressed.get() : m_normal.get();
-    if (pFace != nullptr) {
-        screen.DrawBitmap(rect, *pFace);
+    const bool pressedFace = m_isPressed && m_pressed;
+    if (pressedFace) {
+        m_pFittedPressed->Draw(screen, rect, *m_pressed);
+    } else if (m_normal) {
+        m_pFittedNormal->Draw(screen, rect, *m_normal);
     } else {
         const int arc = std::min(rect.height, 2 * metrics.padding + 4);
         const Osp::Graphics::Dimension arcSize(arc, arc);

@@ -71,17 +71,31 @@ std::shared_ptr<CanvasSurface> Frame::Compose()
     }
     FlushRedraw();
     const Rectangle screen = GetCanvasBounds();
-    std::shared_ptr<CanvasSurface> surface =
-        CanvasSurface::Create(Osp::Graphics::Dimension(screen.width, screen.height));
-    if (!surface) {
-        return nullptr;
+    const Osp::Graphics::Dimension size(screen.width, screen.height);
+    // The screen's pixels are kept from one frame to the next (the first
+    // fill below, the empty screen's or the form's, covers all of them),
+    // unless a caller still holds the last frame's or the device turned.
+    if (!m_pScreen || m_pScreen.use_count() > 1 || m_pScreen->GetSize() != size) {
+        m_pScreen = CanvasSurface::Create(size);
+        if (!m_pScreen) {
+            return nullptr;
+        }
     }
+    const std::shared_ptr<CanvasSurface> surface = m_pScreen;
     Canvas canvas;
     if (IsFailed(canvas.Construct(surface, screen))) {
         return nullptr;
     }
-    canvas.FillRectangle(NO_FORM, screen);
-    if (m_pCurrentForm != nullptr && m_pCurrentForm->GetShowState()) {
+    const bool formShown = m_pCurrentForm != nullptr && m_pCurrentForm->GetShowState();
+    // A form paints its background first: an opaque one over the whole
+    // screen leaves nothing of the empty screen's colour to see.
+    const bool formCoversScreen =
+        formShown && m_pCurrentForm->GetBackgroundColor().GetAlpha() == 255 &&
+        Osp::Graphics::Intersect(Rectangle(m_pCurrentForm->GetPosition(), m_pCurrentForm->GetSize()), screen) == screen;
+    if (!formCoversScreen) {
+        canvas.FillRectangle(NO_FORM, screen);
+    }
+    if (formShown) {
         m_pCurrentForm->Paint(canvas, m_pCurrentForm->GetPosition());
     }
     for (Window* pWindow : m_windows) {

@@ -11,6 +11,8 @@ using Osp::Graphics::Canvas;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 
+Label::Label() = default;
+
 Label::~Label() = default;
 
 result Label::Construct(const Rectangle& bounds, const Osp::Base::String& text)
@@ -35,12 +37,7 @@ void Label::SetTextConfig(int size, LabelTextStyle style)
 
 result Label::SetBackgroundBitmap(const Osp::Graphics::Bitmap& bitmap)
 {
-    std::unique_ptr<Osp::Graphics::Bitmap> copy = CopyBitmap(bitmap);
-    if (!copy) {
-        return Recorded(GetLastResult());
-    }
-    m_background = std::move(copy);
-    return Recorded(E_SUCCESS);
+    return Recorded(KeepCopy(bitmap, m_background, m_pFittedBackground));
 }
 
 void Label::Paint(Canvas& screen, const Point& origin)
@@ -50,7 +47,7 @@ void Label::Paint(Canvas& screen, const Point& origin)
         screen.FillRectangle(m_backgroundColor, rect);
     }
     if (m_background) {
-        screen.DrawBitmap(rect, *m_background);
+        m_pFittedBackground->Draw(screen, rect, *m_background);
     }
     if (!m_text.IsEmpty()) {
         const ScreenMetrics& metrics = ScreenMetrics::Of(*this);

@@ -15,11 +15,15 @@
 #include "vuna/ui/Control.h"
 #include "vuna/ui/IActionEventListener.h"
 
+namespace Osp { namespace Graphics {
+class FittedPicture;
+}}  // namespace Osp::Graphics
+
 namespace Osp { namespace Ui { namespace Controls {
 
 class Button : public Control {
 public:
-    Button() = default;
+    Button();
     ~Button() override;
 
     // E_INVALID_ARG for a negative size; E_INVALID_STATE when constructed already.
@@ -55,6 +59,9 @@ private:
     bool m_isPressed = false;
     std::unique_ptr<Osp::Graphics::Bitmap> m_normal;   // own copy
     std::unique_ptr<Osp::Graphics::Bitmap> m_pressed;  // own copy
+    // The faces stretched over the button, kept between paints.
+    std::unique_ptr<Osp::Graphics::FittedPicture> m_pFittedNormal;
+    std::unique_ptr<Osp::Graphics::FittedPicture> m_pFittedPressed;
     Osp::Base::ListenerList<IActionEventListener> m_actionListeners;
 };
 

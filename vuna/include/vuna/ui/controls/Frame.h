@@ -158,6 +158,7 @@ private:
     bool m_destroying = false;
     bool m_flushPosted = false;
     std::vector<std::unique_ptr<Form>> m_removedForms;  // deleted after the current event
+    std::shared_ptr<Osp::Graphics::CanvasSurface> m_pScreen;  // the last frame composed
     // Posted work checks this to know whether the frame still exists.
     std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
 };

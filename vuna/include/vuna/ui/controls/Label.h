@@ -13,11 +13,15 @@
 #include "vuna/graphics/Bitmap.h"
 #include "vuna/ui/Control.h"
 
+namespace Osp { namespace Graphics {
+class FittedPicture;
+}}  // namespace Osp::Graphics
+
 namespace Osp { namespace Ui { namespace Controls {
 
 class Label : public Control {
 public:
-    Label() = default;
+    Label();
     ~Label() override;
 
     // E_INVALID_ARG for a negative size; E_INVALID_STATE when constructed already.
@@ -52,6 +56,8 @@ private:
     Osp::Graphics::Color m_textColor = Osp::Graphics::Color(0, 0, 0);
     Osp::Graphics::Color m_backgroundColor = Osp::Graphics::Color(0, 0, 0, 0);
     std::unique_ptr<Osp::Graphics::Bitmap> m_background;  // own copy
+    // m_background stretched over the label, kept between paints.
+    std::unique_ptr<Osp::Graphics::FittedPicture> m_pFittedBackground;
 };
 
 }}}  // namespace Osp::Ui::Controls
