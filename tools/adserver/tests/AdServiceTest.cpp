@@ -350,7 +350,7 @@ TEST_F(AdServiceTest, ReportsAreRecordedWithDecodedValues)
     EXPECT_EQ(reports[1].storeFrontId, "");
 
     Get(ConfigTarget());
-    const HttpAnswer stats = Get("/stats");
+    const HttpAnswer stats = Get("/stats?clientName=demo&clientPassword=demo-secret");
     EXPECT_EQ(stats.status, 200u);
     EXPECT_EQ(stats.contentType, "application/json");
     EXPECT_NE(stats.body.find("\"partner\":\"Acme & Sons=1\""), std::string::npos) << stats.body;
