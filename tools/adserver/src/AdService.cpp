@@ -363,6 +363,7 @@ HttpAnswer AdService::Actions(const QueryString& query)
     report.requestLongitude = query.Get("lon_req");
     report.receivedAt = ReceivedAt();
     m_store.AddReport(report);
+    m_builtStats.clear();
 
     return Xml(200, AnswerWriter::ReportAccepted("eu-" + std::to_string(m_store.DeviceId(*device))));
 }
@@ -400,6 +401,21 @@ HttpAnswer AdService::Stats(std::string_view rawQuery)
         }
         accountId = account->id;
     }
+    const std::string key = (accountId ? std::to_string(*accountId) : m_openStats ? "all" : "none") + ":" +
+                            std::to_string(limit);
+    const auto now = std::chrono::steady_clock::now();
+    for (const BuiltStats& built : m_builtStats) {
+        if (built.key == key && now - built.built < std::chrono::seconds(1)) {
+            return HttpAnswer{200, "application/json", std::string(), built.body};
+        }
+    }
+    if (now - m_statsWindow >= std::chrono::seconds(1)) {
+        m_statsWindow = now;
+        m_statsBuilds = 0;
+    }
+    if (m_statsBuilds++ >= STATS_BUILDS_PER_SECOND) {
+        return PlainText(503, "statistics were built often enough this second; ask again in a moment\n");
+    }
     RequestCounts counts;
     counts.config = m_store.RequestCount("config");
     counts.checkin = m_store.RequestCount("checkin");
@@ -407,7 +423,12 @@ HttpAnswer AdService::Stats(std::string_view rawQuery)
     // Unscoped, the reports (devices, positions) are shown only to the local developer tools.
     const std::vector<Report> reports =
         accountId || m_openStats ? m_store.Reports(limit, accountId) : std::vector<Report>();
-    return HttpAnswer{200, "application/json", StatsWriter::Write(reports, m_store.ReportCount(accountId), counts)};
+    auto body = std::make_shared<const std::string>(StatsWriter::Write(reports, m_store.ReportCount(accountId), counts));
+    m_builtStats.push_front(BuiltStats{key, body, now});
+    if (m_builtStats.size() > 4) {
+        m_builtStats.pop_back();
+    }
+    return HttpAnswer{200, "application/json", std::string(), body};
 }
 
 std::string AdService::BaseAddress(std::string_view host) const

@@ -6,7 +6,9 @@
 #include "PictureCache.h"
 #include "QueryString.h"
 
+#include <chrono>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,9 @@ public:
     static constexpr std::int64_t MAX_ACTION_COUNT = 100;
     static constexpr std::int64_t MAX_STATS_REPORTS = 1000;
     static constexpr std::int64_t DEFAULT_STATS_REPORTS = 200;
+    // A /stats answer is built at most this often a second (others get 503) and, once built,
+    // served again to whoever asks the same for up to a second, or until a report arrives.
+    static constexpr int STATS_BUILDS_PER_SECOND = 10;
 
     // Draws the pictures both screen profiles ask for, for every campaign in the store.
     void PreparePictures();
@@ -87,6 +92,15 @@ private:
     PictureCache m_pictures;
     OpenLsService m_locations;
     bool m_openStats = false;
+
+    struct BuiltStats {
+        std::string key;  // scope and limit
+        std::shared_ptr<const std::string> body;
+        std::chrono::steady_clock::time_point built;
+    };
+    std::deque<BuiltStats> m_builtStats;  // the latest few, newest first
+    std::chrono::steady_clock::time_point m_statsWindow;
+    int m_statsBuilds = 0;
 };
 
 }  // namespace adserver

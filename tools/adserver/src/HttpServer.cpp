@@ -10,6 +10,9 @@
 #include <boost/asio/socket_base.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <list>
 #include <stdexcept>
 
@@ -110,6 +113,8 @@ HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const st
     context->log = settings.log;
     if (settings.routesOnWorker) {
         m_pImpl->worker = std::make_unique<boost::asio::thread_pool>(1);
+        // On a busy machine the connection thread comes first: planning waits, answers do not.
+        boost::asio::post(*m_pImpl->worker, [] { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); });
         context->slowWork = WorkerRunner(*m_pImpl->worker, io, settings.maxWaitingRoutes);
     }
     m_pImpl->context = context;

@@ -209,14 +209,20 @@ void HttpSession::Refuse(http::status status, const std::string& message, const 
     Response response{status, 11};
     response.set(http::field::server, "tavro-adserver");
     response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.body() = message;
     response.keep_alive(false);
-    response.prepare_payload();
+    SetBody(response, std::make_shared<const std::string>(message));
     Log("- - " + std::to_string(response.result_int()) + " (" + reason + ")");
     DoWrite(std::move(response));
 }
 
-HttpSession::Response HttpSession::Answer(const Request& request, const HttpAnswer& answer) const
+void HttpSession::SetBody(Response& response, std::shared_ptr<const std::string> body)
+{
+    m_body = std::move(body);
+    response.body() = Response::body_type::value_type(m_body->data(), m_body->size());
+    response.prepare_payload();
+}
+
+HttpSession::Response HttpSession::Answer(const Request& request, HttpAnswer answer)
 {
     Response response;
     response.version(request.version());
@@ -226,8 +232,7 @@ HttpSession::Response HttpSession::Answer(const Request& request, const HttpAnsw
     response.set(http::field::server, "tavro-adserver");
     response.set(http::field::content_type, answer.contentType);
     response.set(http::field::cache_control, "no-store");
-    response.body() = answer.body;
-    response.prepare_payload();
+    SetBody(response, answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(std::move(answer.body)));
     // The query carries the client password: only the path is logged.
     const std::string target(request.target());
     Log(std::string(request.method_string()) + " " + target.substr(0, target.find('?')) + " " +
@@ -253,6 +258,7 @@ void HttpSession::OnWrite(bool close, beast::error_code ec, std::size_t)
         return;
     }
     m_response = {};
+    m_body.reset();
     if (!close) {
         DoRead();
         return;

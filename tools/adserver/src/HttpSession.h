@@ -8,6 +8,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <array>
@@ -69,7 +70,8 @@ public:
 
 private:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
-    using Response = boost::beast::http::response<boost::beast::http::string_body>;
+    // The body stays in m_body (shared with other sessions sending the same answer).
+    using Response = boost::beast::http::response<boost::beast::http::span_body<const char>>;
 
     void SetPhase(Phase phase);
     void DoRead();
@@ -83,13 +85,15 @@ private:
     void Refuse(boost::beast::http::status status, const std::string& message, const std::string& reason);
     void Fail(boost::beast::error_code ec, const char* what);
 
-    Response Answer(const Request& request, const HttpAnswer& answer) const;
+    Response Answer(const Request& request, HttpAnswer answer);
+    void SetBody(Response& response, std::shared_ptr<const std::string> body);
     void Log(const std::string& line) const;
 
     boost::beast::tcp_stream m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     Response m_response;
+    std::shared_ptr<const std::string> m_body;  // what m_response's body points into
     std::array<char, 4096> m_drainBuffer{};
     std::shared_ptr<SessionContext> m_context;
     Phase m_phase = Phase::Reading;

@@ -23,7 +23,9 @@ protected:
 
     HttpAnswer Get(const std::string& target, const std::string& host = "127.0.0.1:8123")
     {
-        return m_service.Handle(target, host);
+        HttpAnswer answer = m_service.Handle(target, host);
+        answer.body = answer.Body();
+        return answer;
     }
 
     std::string CheckinAnswer(const Checkin& checkin)

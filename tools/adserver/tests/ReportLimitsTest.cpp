@@ -20,7 +20,12 @@ class ReportLimitsTest : public ::testing::Test {
 protected:
     ReportLimitsTest() { TestAds::Seed(*m_seeded.store, SEED_TIME); }
 
-    HttpAnswer Get(const std::string& target) { return m_service.Handle(target, "127.0.0.1:8123"); }
+    HttpAnswer Get(const std::string& target)
+    {
+        HttpAnswer answer = m_service.Handle(target, "127.0.0.1:8123");
+        answer.body = answer.Body();
+        return answer;
+    }
 
     std::int64_t TestAdsCampaign()
     {
@@ -182,6 +187,32 @@ TEST_F(ReportLimitsTest, ReportsBelongToTheAccountThatSentThem)
     EXPECT_EQ(m_seeded.store->Reports(10)[0].accountId, account->id);
     EXPECT_EQ(m_seeded.store->ReportCount(account->id), 1);
     EXPECT_EQ(m_seeded.store->ReportCount(account->id + 1), 0);
+}
+
+}}  // namespace adserver
+
+namespace adserver { namespace {
+
+TEST_F(ReportLimitsTest, StatsAreBuiltSeldomAndSharedMeanwhile)
+{
+    const HttpAnswer first = m_service.Handle(DEMO_STATS, "127.0.0.1:8123");
+    const HttpAnswer again = m_service.Handle(DEMO_STATS, "127.0.0.1:8123");
+    ASSERT_TRUE(first.sharedBody);
+    EXPECT_EQ(first.sharedBody, again.sharedBody) << "one body for both";
+
+    ASSERT_EQ(Get(ActionTarget(ActionReport{})).status, 200u);
+    const HttpAnswer after = Get(DEMO_STATS);
+    EXPECT_NE(after.body.find("\"reportCount\":1,"), std::string::npos) << "a new report is shown at once";
+
+    int built = 0;
+    int refused = 0;
+    for (int limit = 1; limit <= 20; ++limit) {
+        const HttpAnswer answer = Get(std::string(DEMO_STATS) + "&limit=" + std::to_string(limit));
+        built += answer.status == 200u ? 1 : 0;
+        refused += answer.status == 503u ? 1 : 0;
+    }
+    EXPECT_EQ(built + refused, 20);
+    EXPECT_GE(refused, 1) << "more than " << AdService::STATS_BUILDS_PER_SECOND << " builds in a second";
 }
 
 }}  // namespace adserver
