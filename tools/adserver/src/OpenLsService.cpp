@@ -345,7 +345,7 @@ HttpAnswer OpenLsService::Handle(const std::string& body)
 
 HttpAnswer OpenLsService::Busy()
 {
-    return ErrorAnswer(Refusal{503, "NotSupported", "The service is planning other routes; ask again in a moment."});
+    return ErrorAnswer(Refusal{503, "Unknown", "The service is planning other routes; ask again in a moment."});
 }
 
 OpenLsService::Prepared OpenLsService::Prepare(const std::string& body)
