@@ -160,11 +160,10 @@ void HttpSession::OnRead(beast::error_code ec, std::size_t)
         return;
     }
     if (!post) {
-        const HttpAnswer answer =
-            target.empty() || target[0] != '/'
-                ? HttpAnswer{400, "text/plain; charset=utf-8", "the request target must be a path\n"}
-                : m_context->service->Handle(target, View(request[http::field::host]));
-        DoWrite(Answer(request, answer));
+        HttpAnswer answer = target.empty() || target[0] != '/'
+                                ? HttpAnswer{400, "text/plain; charset=utf-8", "the request target must be a path\n"}
+                                : m_context->service->Handle(target, View(request[http::field::host]));
+        DoWrite(Answer(request, std::move(answer)));
         return;
     }
     // The body carries the client password: it is never logged.
@@ -181,7 +180,7 @@ void HttpSession::OnRead(beast::error_code ec, std::size_t)
         if (self->m_phase == Phase::Closed || !self->m_context->service) {
             return;
         }
-        self->DoWrite(self->Answer(self->m_parser->get(), answer));
+        self->DoWrite(self->Answer(self->m_parser->get(), std::move(answer)));
     };
     if (!m_context->slowWork(std::move(work.slow), std::move(done))) {
         DoWrite(Answer(request, AdService::BusyAnswer(target)));
