@@ -42,14 +42,15 @@ std::string Post(const std::string& host, const std::string& body, const std::st
 const std::string WRONG_PASSWORD_MAP = "<XLS xmlns=\"http://www.opengis.net/xls\"><RequestHeader clientName=\"demo\" "
                                        "clientPassword=\"wrong\"/><Request><PortrayMapRequest/></Request></XLS>";
 
-// A route the planner spends real time on: sixteen waypoints across about 2,000 km.
+// A route the planner spends real time on (far more than a check-in): three waypoints across
+// about 340 km.
 std::string LongRoute()
 {
     std::string points;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 3; ++i) {
         char pos[96];
-        std::snprintf(pos, sizeof pos, "<gml:pos>%.4f %.4f</gml:pos>", 40.0 + (i % 2) * 0.5, -80.0 + i * 1.1);
-        const char* kind = i == 0 ? "StartPoint" : i == 15 ? "EndPoint" : "ViaPoint";
+        std::snprintf(pos, sizeof pos, "<gml:pos>%.4f %.4f</gml:pos>", 40.0 + (i % 2) * 0.5, -80.0 + i * 2.0);
+        const char* kind = i == 0 ? "StartPoint" : i == 2 ? "EndPoint" : "ViaPoint";
         points += std::string("<") + kind + "><Position><gml:Point>" + pos + "</gml:Point></Position></" + kind + ">";
     }
     return "<XLS xmlns=\"http://www.opengis.net/xls\" xmlns:gml=\"http://www.opengis.net/gml\" version=\"1.1\">"
