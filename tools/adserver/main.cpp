@@ -54,11 +54,14 @@ int main(int argc, char** argv)
         }
 
         AdService service(store, std::string());
+        service.SetOpenStats(options.openStats);
         service.PreparePictures();
 
         boost::asio::io_context io;
         HttpServerSettings settings;
         settings.idleTimeout = std::chrono::seconds(options.idleTimeoutSeconds);
+        settings.headerTimeout = std::chrono::seconds(options.headerTimeoutSeconds);
+        settings.allowedHosts = options.allowedHosts;
         settings.log = options.quiet ? nullptr : &std::cerr;
         HttpServer server(io, service, options.listenAddress, options.port, settings);
         service.SetServerAddress(server.BaseAddress());

@@ -65,7 +65,8 @@ bool AdServerProcess::Start(const std::string& program, int timeoutMs, std::stri
             _exit(127);
         }
         dup2(pipeEnds[1], STDOUT_FILENO);
-        const char* argv[] = {program.c_str(), "--listen", "127.0.0.1:0", "--quiet", nullptr};
+        const char* argv[] = {program.c_str(), "--listen",       "127.0.0.1:0", "--allow-host", DEVICE_SERVER_NAME,
+                              "--open-stats", "--quiet",     nullptr};
         execv(program.c_str(), const_cast<char* const*>(argv));
         _exit(127);
     }

@@ -4,7 +4,9 @@
 // address read from its first line of output, and stopped (SIGTERM, then
 // SIGKILL) when this object goes away. Should the parent die first, the
 // kernel sends the server SIGTERM. The one way every driver and test starts
-// the server.
+// the server: a private server for the developer tools of this machine, so it
+// answers to the simulated device's name for it as well and lists every
+// account's reports in /stats (--allow-host DEVICE_SERVER_NAME --open-stats).
 
 #include <sys/types.h>
 
@@ -17,13 +19,16 @@ public:
     // The account of the sample catalog.
     static constexpr const char* SAMPLE_CLIENT = "demo";
     static constexpr const char* SAMPLE_PASSWORD = "demo-secret";
+    // The name the simulated device's network resolves to the server it uses.
+    static constexpr const char* DEVICE_SERVER_NAME = "ads.tavro.test";
 
     AdServerProcess() = default;
     ~AdServerProcess();
     AdServerProcess(const AdServerProcess&) = delete;
     AdServerProcess& operator=(const AdServerProcess&) = delete;
 
-    // Runs program with --listen 127.0.0.1:0 --quiet and waits up to
+    // Runs program with --listen 127.0.0.1:0 --allow-host DEVICE_SERVER_NAME
+    // --open-stats --quiet and waits up to
     // timeoutMs for its "listening on URL" line. False with a message when
     // it cannot be started or says nothing in time.
     bool Start(const std::string& program, int timeoutMs, std::string& error);

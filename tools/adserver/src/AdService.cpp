@@ -8,6 +8,7 @@
 #include "GeoPosition.h"
 #include "StatsWriter.h"
 #include "TestAds.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,8 +23,6 @@ const char* const AD_PATH = "/rest/ad/xml";
 const char* const IMAGES_PATH = "/images/";
 const char* const STATS_PATH = "/stats";
 const char* const OPENLS_PATH = "/openls";
-// /stats stays a bounded answer however long the server runs.
-constexpr std::int64_t STATS_REPORT_LIMIT = 1000;
 
 HttpAnswer Xml(unsigned status, std::string body)
 {
@@ -86,6 +85,12 @@ bool ParseCount(const std::string& text, std::int64_t& value)
     return true;
 }
 
+// A value a report may carry: printable UTF-8 of at most limit bytes (empty allowed).
+bool IsReportText(const std::string& text, std::size_t limit)
+{
+    return text.size() <= limit && Utf8Text::IsPrintable(text);
+}
+
 }  // namespace
 
 AdService::AdService(AdStore& store, std::string serverAddress, Clock clock)
@@ -139,15 +144,26 @@ bool AdService::TakesPost(std::string_view target)
 
 HttpAnswer AdService::HandlePost(std::string_view target, const std::string& body)
 {
+    PostWork work = PreparePost(target, body);
+    return work.answer ? *work.answer : work.slow();
+}
+
+AdService::PostWork AdService::PreparePost(std::string_view target, const std::string& body)
+{
     if (!TakesPost(target)) {
-        return PlainText(405, "only GET is served here\n");
+        return PostWork{PlainText(405, "only GET is served here\n"), nullptr};
     }
     try {
-        return m_locations.Handle(body);
+        return m_locations.Prepare(body);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "adserver: location request failed: %s\n", e.what());
     }
-    return PlainText(500, "internal server error\n");
+    return PostWork{PlainText(500, "internal server error\n"), nullptr};
+}
+
+HttpAnswer AdService::BusyAnswer(std::string_view target)
+{
+    return TakesPost(target) ? OpenLsService::Busy() : PlainText(503, "busy; ask again in a moment\n");
 }
 
 HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host)
@@ -160,7 +176,7 @@ HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host)
         return HandleProtocol(query, host);
     }
     if (path == STATS_PATH) {
-        return Stats();
+        return Stats(query);
     }
     const std::string_view imagesPath(IMAGES_PATH);
     const std::string_view suffix(".png");
@@ -219,6 +235,9 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     const std::optional<GeoPosition> position = GeoPosition::Parse(*location);
     if (!position) {
         return AdError(400, "geoLocation must be LATITUDE,LONGITUDE in decimal degrees.");
+    }
+    if (device->empty() || !IsReportText(*device, MAX_DEVICE_BYTES)) {
+        return AdError(400, "deviceSerialNum must be printable text of 1 to 64 bytes.");
     }
     const std::optional<Account> account = m_store.FindAccount(*name, *password);
     if (!account) {
@@ -300,16 +319,36 @@ HttpAnswer AdService::Actions(const QueryString& query)
         return Xml(400, AnswerWriter::ReportRejected("Unknown action type."));
     }
     std::int64_t actionCount = 1;
-    if (const std::string* count = query.Find("actioncount"); count && !ParseCount(*count, actionCount)) {
-        return Xml(400, AnswerWriter::ReportRejected("actioncount must be a decimal count."));
+    if (const std::string* count = query.Find("actioncount");
+        count && (!ParseCount(*count, actionCount) || actionCount < 1 || actionCount > MAX_ACTION_COUNT)) {
+        return Xml(400, AnswerWriter::ReportRejected("actioncount must be a whole number from 1 to 100."));
     }
-    if (!m_store.FindAccount(*name, *password)) {
+    if (device->empty() || !IsReportText(*device, MAX_DEVICE_BYTES)) {
+        return Xml(400, AnswerWriter::ReportRejected("deviceSerialNum must be printable text of 1 to 64 bytes."));
+    }
+    const std::string* storeFront = query.Find("sid");
+    for (const char* name : {"partnerName", "tim", "lat", "lon", "lat_req", "lon_req", "sid"}) {
+        if (!IsReportText(query.Get(name), MAX_REPORT_TEXT_BYTES)) {
+            return Xml(400, AnswerWriter::ReportRejected(std::string(name) +
+                                                         " must be printable UTF-8 of at most 64 bytes."));
+        }
+    }
+    std::int64_t campaignId = 0;
+    if (!ParseCount(*campaign, campaignId)) {
+        return Xml(400, AnswerWriter::ReportRejected("cid must be a campaign number."));
+    }
+    const std::optional<Account> account = m_store.FindAccount(*name, *password);
+    if (!account) {
         return Xml(403, AnswerWriter::ReportRejected("Unknown client name or password."));
+    }
+    const std::optional<Campaign> reported = m_store.FindCampaign(campaignId);
+    if (!reported || reported->accountId != account->id) {
+        return Xml(403, AnswerWriter::ReportRejected("cid is not a campaign of this account."));
     }
 
     Report report;
     // The impression form of the report is the one without a store-front id.
-    const std::string* storeFront = query.Find("sid");
+    report.accountId = account->id;
     report.kind = storeFront ? "action" : "impression";
     report.actionType = *type;
     report.campaignId = *campaign;
@@ -324,6 +363,7 @@ HttpAnswer AdService::Actions(const QueryString& query)
     report.requestLongitude = query.Get("lon_req");
     report.receivedAt = ReceivedAt();
     m_store.AddReport(report);
+    m_builtStats.clear();
 
     return Xml(200, AnswerWriter::ReportAccepted("eu-" + std::to_string(m_store.DeviceId(*device))));
 }
@@ -337,14 +377,58 @@ HttpAnswer AdService::Picture(std::string_view name)
     return HttpAnswer{200, "image/png", *png};
 }
 
-HttpAnswer AdService::Stats()
+HttpAnswer AdService::Stats(std::string_view rawQuery)
 {
+    const std::optional<QueryString> query = QueryString::Parse(rawQuery);
+    if (!query) {
+        return PlainText(400, "malformed percent escape in the query\n");
+    }
+    std::int64_t limit = DEFAULT_STATS_REPORTS;
+    if (const std::string* text = query->Find("limit");
+        text && (!ParseCount(*text, limit) || limit < 1 || limit > MAX_STATS_REPORTS)) {
+        return PlainText(400, "limit must be a whole number from 1 to 1000\n");
+    }
+    const std::string* name = query->Find("clientName");
+    const std::string* password = query->Find("clientPassword");
+    if ((name != nullptr) != (password != nullptr)) {
+        return PlainText(400, "clientName and clientPassword come together\n");
+    }
+    std::optional<std::int64_t> accountId;
+    if (name) {
+        const std::optional<Account> account = m_store.FindAccount(*name, *password);
+        if (!account) {
+            return PlainText(403, "unknown client name or password\n");
+        }
+        accountId = account->id;
+    }
+    const std::string key = (accountId ? std::to_string(*accountId) : m_openStats ? "all" : "none") + ":" +
+                            std::to_string(limit);
+    const auto now = std::chrono::steady_clock::now();
+    for (const BuiltStats& built : m_builtStats) {
+        if (built.key == key && now - built.built < std::chrono::seconds(1)) {
+            return HttpAnswer{200, "application/json", std::string(), built.body};
+        }
+    }
+    if (now - m_statsWindow >= std::chrono::seconds(1)) {
+        m_statsWindow = now;
+        m_statsBuilds = 0;
+    }
+    if (m_statsBuilds++ >= STATS_BUILDS_PER_SECOND) {
+        return PlainText(503, "statistics were built often enough this second; ask again in a moment\n");
+    }
     RequestCounts counts;
     counts.config = m_store.RequestCount("config");
     counts.checkin = m_store.RequestCount("checkin");
     counts.actions = m_store.RequestCount("actions");
-    return HttpAnswer{200, "application/json",
-                      StatsWriter::Write(m_store.Reports(STATS_REPORT_LIMIT), m_store.ReportCount(), counts)};
+    // Unscoped, the reports (devices, positions) are shown only to the local developer tools.
+    const std::vector<Report> reports =
+        accountId || m_openStats ? m_store.Reports(limit, accountId) : std::vector<Report>();
+    auto body = std::make_shared<const std::string>(StatsWriter::Write(reports, m_store.ReportCount(accountId), counts));
+    m_builtStats.push_front(BuiltStats{key, body, now});
+    if (m_builtStats.size() > 4) {
+        m_builtStats.pop_back();
+    }
+    return HttpAnswer{200, "application/json", std::string(), body};
 }
 
 std::string AdService::BaseAddress(std::string_view host) const

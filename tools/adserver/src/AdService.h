@@ -6,7 +6,9 @@
 #include "PictureCache.h"
 #include "QueryString.h"
 
+#include <chrono>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,7 +21,12 @@ namespace adserver {
 //   /rest/ad/xml?a=endusercheckin   the next matching ad for the device, or an error ad
 //   /rest/ad/xml?a=enduseractions   records an action or impression report
 //   /images/<name>.png              pictures of image ads
-//   /stats                          recorded reports and request counts as JSON
+//   /stats                          recorded reports and request counts as JSON: with
+//                                   clientName and clientPassword, the latest reports of that
+//                                   account; without, every account's only when the server
+//                                   was told so (SetOpenStats), else the counts alone. limit
+//                                   (1..1000, default 200) caps the reports listed; reportCount
+//                                   always gives the total.
 //   POST /openls                    the location service: routes and map pictures (OpenLsService)
 //
 // Malformed requests get 400, unknown credentials 403, both with an answer the library reads
@@ -35,6 +42,19 @@ public:
     AdService(AdStore& store, std::string serverAddress, Clock clock = nullptr);
 
     void SetServerAddress(std::string serverAddress) { m_serverAddress = std::move(serverAddress); }
+    // Whether /stats without credentials lists every account's reports (devices, positions):
+    // for the developer tools of one machine only.
+    void SetOpenStats(bool open) { m_openStats = open; }
+
+    // Bounds of a report's values; longer ones are refused, not cut.
+    static constexpr std::size_t MAX_DEVICE_BYTES = 64;
+    static constexpr std::size_t MAX_REPORT_TEXT_BYTES = 64;
+    static constexpr std::int64_t MAX_ACTION_COUNT = 100;
+    static constexpr std::int64_t MAX_STATS_REPORTS = 1000;
+    static constexpr std::int64_t DEFAULT_STATS_REPORTS = 200;
+    // A /stats answer is built at most this often a second (others get 503) and, once built,
+    // served again to whoever asks the same for up to a second, or until a report arrives.
+    static constexpr int STATS_BUILDS_PER_SECOND = 10;
 
     // Draws the pictures both screen profiles ask for, for every campaign in the store.
     void PreparePictures();
@@ -42,6 +62,12 @@ public:
     HttpAnswer Handle(std::string_view target, std::string_view host);
     // A request that carries a body (POST); only the location service takes one.
     HttpAnswer HandlePost(std::string_view target, const std::string& body);
+    // The same in two steps: what can be answered at once, or the slow part, which touches
+    // nothing of the service and may run on another thread (see OpenLsService::Prepare).
+    using PostWork = OpenLsService::Prepared;
+    PostWork PreparePost(std::string_view target, const std::string& body);
+    // The answer to a POST turned away because too much slow work waits already.
+    static HttpAnswer BusyAnswer(std::string_view target);
     // Whether the target takes a POST, and how large a body it reads.
     static bool TakesPost(std::string_view target);
     static constexpr std::size_t MAX_POST_BYTES = 64 * 1024;
@@ -55,7 +81,7 @@ private:
     HttpAnswer Checkin(const QueryString& query, std::string_view host);
     HttpAnswer Actions(const QueryString& query);
     HttpAnswer Picture(std::string_view name);
-    HttpAnswer Stats();
+    HttpAnswer Stats(std::string_view query);
 
     std::string BaseAddress(std::string_view host) const;
     std::string ReceivedAt() const;
@@ -65,6 +91,16 @@ private:
     Clock m_clock;
     PictureCache m_pictures;
     OpenLsService m_locations;
+    bool m_openStats = false;
+
+    struct BuiltStats {
+        std::string key;  // scope and limit
+        std::shared_ptr<const std::string> body;
+        std::chrono::steady_clock::time_point built;
+    };
+    std::deque<BuiltStats> m_builtStats;  // the latest few, newest first
+    std::chrono::steady_clock::time_point m_statsWindow;
+    int m_statsBuilds = 0;
 };
 
 }  // namespace adserver

@@ -1,7 +1,15 @@
 #include "AdStore.h"
 
 #include "ActionTypes.h"
+#include "PasswordHash.h"
 #include "SqliteStatement.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -72,7 +80,8 @@ CREATE TABLE IF NOT EXISTS reports (
     lon TEXT NOT NULL,
     lat_req TEXT NOT NULL,
     lon_req TEXT NOT NULL,
-    received_at TEXT NOT NULL
+    received_at TEXT NOT NULL,
+    account_id INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS request_counts (
     kind TEXT PRIMARY KEY,
@@ -217,10 +226,25 @@ bool HasColumn(SqliteDatabase& db, const char* table, const std::string& column)
     return false;
 }
 
+// The file holds the accounts' password hashes and the devices' positions: a new one is made
+// readable by its owner only (SQLite gives its journal files the same permissions).
+const std::string& CreatePrivately(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return path;
+}
+
 }  // namespace
 
-AdStore::AdStore(const std::string& path) : m_db(path)
+AdStore::AdStore(const std::string& path) : m_db(CreatePrivately(path)), m_fingerprintKey(32, '\0')
 {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(m_fingerprintKey.data()),
+                   static_cast<int>(m_fingerprintKey.size())) != 1) {
+        throw std::runtime_error("OpenSSL has no random bytes");
+    }
     // Every request writes (request counts, rotation); WAL with NORMAL sync keeps that cheap
     // and still survives a crash of the server.
     m_db.Execute("PRAGMA journal_mode = WAL");
@@ -229,6 +253,24 @@ AdStore::AdStore(const std::string& path) : m_db(path)
     // A file made before campaigns could place their store near the check-in gets the column.
     if (!HasColumn(m_db, "campaigns", "store_near_checkin")) {
         m_db.Execute("ALTER TABLE campaigns ADD COLUMN store_near_checkin INTEGER NOT NULL DEFAULT 0");
+    }
+    if (!HasColumn(m_db, "reports", "account_id")) {
+        m_db.Execute("ALTER TABLE reports ADD COLUMN account_id INTEGER NOT NULL DEFAULT 0");
+    }
+    // A file from before passwords were hashed holds them in clear: hashed now, in place.
+    std::vector<std::pair<std::int64_t, std::string>> clear;
+    {
+        SqliteStatement query(m_db, "SELECT id, client_password FROM accounts");
+        while (query.Step()) {
+            if (!PasswordHash::IsHash(query.Text(1))) {
+                clear.emplace_back(query.Int(0), query.Text(1));
+            }
+        }
+    }
+    for (const auto& [id, password] : clear) {
+        SqliteStatement update(m_db, "UPDATE accounts SET client_password = ?1 WHERE id = ?2");
+        update.Bind(1, PasswordHash::Make(password)).Bind(2, id);
+        update.Run();
     }
 }
 
@@ -242,7 +284,7 @@ std::int64_t AdStore::AddAccount(const Account& account)
 {
     SqliteStatement insert(m_db, "INSERT INTO accounts (client_name, client_password, interval_seconds) "
                                  "VALUES (?1, ?2, ?3)");
-    insert.Bind(1, account.clientName).Bind(2, account.clientPassword).Bind(3, account.intervalSeconds);
+    insert.Bind(1, account.clientName).Bind(2, PasswordHash::Make(account.clientPassword)).Bind(3, account.intervalSeconds);
     insert.Run();
     return m_db.LastInsertRowId();
 }
@@ -260,17 +302,40 @@ std::optional<Account> AdStore::FindAccount(const std::string& clientName, const
     account.clientName = query.Text(1);
     account.clientPassword = query.Text(2);
     account.intervalSeconds = static_cast<int>(query.Int(3));
-    // Compare every byte whatever the first difference, so the answer time says nothing
-    // about how much of a guessed password was right.
-    unsigned char difference = account.clientPassword.size() == clientPassword.size() ? 0 : 1;
-    for (std::size_t i = 0; i < clientPassword.size(); ++i) {
-        const char stored = i < account.clientPassword.size() ? account.clientPassword[i] : 0;
-        difference |= static_cast<unsigned char>(stored ^ clientPassword[i]);
+    const std::string fingerprint = Fingerprint(account.id, clientPassword);
+    const auto known = m_verified.find(account.id);
+    if (known != m_verified.end() &&
+        CRYPTO_memcmp(known->second.data(), fingerprint.data(), fingerprint.size()) == 0) {
+        return account;
     }
-    if (difference != 0) {
+    if (!MaySpendSlowCheck() || !PasswordHash::Verify(account.clientPassword, clientPassword)) {
         return std::nullopt;
     }
+    m_verified[account.id] = fingerprint;
     return account;
+}
+
+std::string AdStore::Fingerprint(std::int64_t accountId, const std::string& password) const
+{
+    const std::string input = m_fingerprintKey + std::to_string(accountId) + '\0' + password;
+    std::string digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int size = 0;
+    if (EVP_Digest(input.data(), input.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_sha256(),
+                   nullptr) != 1) {
+        throw std::runtime_error("OpenSSL could not hash");
+    }
+    digest.resize(size);
+    return digest;
+}
+
+bool AdStore::MaySpendSlowCheck()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_slowWindow >= std::chrono::seconds(1)) {
+        m_slowWindow = now;
+        m_slowChecks = 0;
+    }
+    return m_slowChecks++ < SLOW_CHECKS_PER_SECOND;
 }
 
 std::int64_t AdStore::AddCampaign(const Campaign& c)
@@ -384,8 +449,8 @@ std::int64_t AdStore::AddReport(const Report& r)
 {
     SqliteStatement insert(m_db,
                            "INSERT INTO reports (kind, action_type, campaign_id, store_front_id, time_stamp, device, "
-                           "partner, action_count, lat, lon, lat_req, lon_req, received_at) VALUES (?1, ?2, ?3, ?4, "
-                           "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                           "partner, action_count, lat, lon, lat_req, lon_req, received_at, account_id) VALUES (?1, "
+                           "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     insert.Bind(1, r.kind)
         .Bind(2, r.actionType)
         .Bind(3, r.campaignId)
@@ -398,18 +463,19 @@ std::int64_t AdStore::AddReport(const Report& r)
         .Bind(10, r.longitude)
         .Bind(11, r.requestLatitude)
         .Bind(12, r.requestLongitude)
-        .Bind(13, r.receivedAt);
+        .Bind(13, r.receivedAt)
+        .Bind(14, r.accountId);
     insert.Run();
     return m_db.LastInsertRowId();
 }
 
-std::vector<Report> AdStore::Reports(std::int64_t limit)
+std::vector<Report> AdStore::Reports(std::int64_t limit, std::optional<std::int64_t> accountId)
 {
     SqliteStatement query(m_db,
                           "SELECT id, kind, action_type, campaign_id, store_front_id, time_stamp, device, partner, "
-                          "action_count, lat, lon, lat_req, lon_req, received_at FROM (SELECT * FROM reports "
-                          "ORDER BY id DESC LIMIT ?1) ORDER BY id");
-    query.Bind(1, limit);
+                          "action_count, lat, lon, lat_req, lon_req, received_at, account_id FROM (SELECT * FROM "
+                          "reports WHERE ?2 OR account_id = ?3 ORDER BY id DESC LIMIT ?1) ORDER BY id");
+    query.Bind(1, limit).Bind(2, accountId ? 0 : 1).Bind(3, accountId.value_or(0));
     std::vector<Report> reports;
     while (query.Step()) {
         Report r;
@@ -427,14 +493,16 @@ std::vector<Report> AdStore::Reports(std::int64_t limit)
         r.requestLatitude = query.Text(11);
         r.requestLongitude = query.Text(12);
         r.receivedAt = query.Text(13);
+        r.accountId = query.Int(14);
         reports.push_back(std::move(r));
     }
     return reports;
 }
 
-std::int64_t AdStore::ReportCount()
+std::int64_t AdStore::ReportCount(std::optional<std::int64_t> accountId)
 {
-    SqliteStatement query(m_db, "SELECT COUNT(*) FROM reports");
+    SqliteStatement query(m_db, "SELECT COUNT(*) FROM reports WHERE ?1 OR account_id = ?2");
+    query.Bind(1, accountId ? 0 : 1).Bind(2, accountId.value_or(0));
     return query.Step() ? query.Int(0) : 0;
 }
 

@@ -3,9 +3,15 @@
 #include "HttpSession.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/socket_base.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <list>
 #include <stdexcept>
@@ -19,13 +25,53 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
     void DoAccept();
     void OnAccept(boost::system::error_code ec, tcp::socket socket);
+    void MakeRoom();
 
     tcp::acceptor acceptor;
     std::shared_ptr<SessionContext> context;
     std::size_t maxSessions = 0;
     std::list<std::weak_ptr<HttpSession>> sessions;
+    std::unique_ptr<boost::asio::thread_pool> worker;
     bool stopped = false;
 };
+
+namespace {
+
+// The SlowWorkRunner of a server: one worker thread, at most limit jobs planned or queued.
+SlowWorkRunner WorkerRunner(boost::asio::thread_pool& worker, boost::asio::io_context& io, std::size_t limit)
+{
+    auto waiting = std::make_shared<std::size_t>(0);  // touched on the io_context's thread only
+    return [&worker, &io, limit, waiting](std::function<HttpAnswer()> work, std::function<void(HttpAnswer)> done) {
+        if (*waiting >= limit) {
+            return false;
+        }
+        ++*waiting;
+        boost::asio::post(worker, [&io, waiting, work = std::move(work), done = std::move(done)]() mutable {
+            HttpAnswer answer = work();
+            boost::asio::post(io, [waiting, done = std::move(done), answer = std::move(answer)] {
+                --*waiting;
+                done(answer);
+            });
+        });
+        return true;
+    };
+}
+
+// Which session gives way first: one draining after a refusal, then the one waiting longest
+// for its next request, then the longest-running answer.
+int Rank(const HttpSession& session)
+{
+    switch (session.GetPhase()) {
+    case HttpSession::Phase::Draining:
+        return 0;
+    case HttpSession::Phase::Reading:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+}  // namespace
 
 HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const std::string& address, unsigned short port,
                        const HttpServerSettings& settings)
@@ -56,11 +102,22 @@ HttpServer::HttpServer(boost::asio::io_context& io, AdService& service, const st
     if (ec) {
         throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message());
     }
-    m_pImpl->context = std::make_shared<SessionContext>();
-    m_pImpl->context->service = &service;
-    m_pImpl->context->idleTimeout = settings.idleTimeout;
-    m_pImpl->context->headerLimit = settings.headerLimit;
-    m_pImpl->context->log = settings.log;
+    auto context = std::make_shared<SessionContext>();
+    context->service = &service;
+    context->idleTimeout = settings.idleTimeout;
+    context->headerTimeout = settings.headerTimeout;
+    context->drainTimeout = settings.drainTimeout;
+    context->headerLimit = settings.headerLimit;
+    context->maxRequests = settings.maxRequestsPerConnection;
+    context->hosts = HostCheck(Port(), settings.allowedHosts);
+    context->log = settings.log;
+    if (settings.routesOnWorker) {
+        m_pImpl->worker = std::make_unique<boost::asio::thread_pool>(1);
+        // On a busy machine the connection thread comes first: planning waits, answers do not.
+        boost::asio::post(*m_pImpl->worker, [] { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); });
+        context->slowWork = WorkerRunner(*m_pImpl->worker, io, settings.maxWaitingRoutes);
+    }
+    m_pImpl->context = context;
     m_pImpl->maxSessions = settings.maxSessions;
 }
 
@@ -106,6 +163,10 @@ void HttpServer::Stop()
         }
     }
     m_pImpl->sessions.clear();
+    // A route being planned finishes; its answer finds its session closed.
+    if (m_pImpl->worker) {
+        m_pImpl->worker->join();
+    }
 }
 
 void HttpServer::Impl::DoAccept()
@@ -123,17 +184,42 @@ void HttpServer::Impl::OnAccept(boost::system::error_code ec, tcp::socket socket
         return;
     }
     if (!ec) {
-        sessions.remove_if([](const std::weak_ptr<HttpSession>& weak) { return weak.expired(); });
-        if (context->activeSessions >= maxSessions) {
-            boost::system::error_code ignored;
-            socket.close(ignored);
-        } else {
-            auto session = std::make_shared<HttpSession>(std::move(socket), context);
-            sessions.push_back(session);
-            session->Start();
+        MakeRoom();
+        auto session = std::make_shared<HttpSession>(std::move(socket), context);
+        sessions.push_back(session);
+        session->Start();
+        DoAccept();
+        return;
+    }
+    // Out of file descriptors or another failure: wait a moment rather than spin on it.
+    auto timer = std::make_shared<boost::asio::steady_timer>(acceptor.get_executor());
+    timer->expires_after(std::chrono::milliseconds(100));
+    timer->async_wait([self = shared_from_this(), timer](boost::system::error_code) {
+        if (!self->stopped) {
+            self->DoAccept();
+        }
+    });
+}
+
+void HttpServer::Impl::MakeRoom()
+{
+    sessions.remove_if([](const std::weak_ptr<HttpSession>& weak) {
+        const std::shared_ptr<HttpSession> session = weak.lock();
+        return !session || session->GetPhase() == HttpSession::Phase::Closed;
+    });
+    if (sessions.size() < maxSessions) {
+        return;
+    }
+    std::shared_ptr<HttpSession> victim;
+    for (const std::weak_ptr<HttpSession>& weak : sessions) {
+        std::shared_ptr<HttpSession> session = weak.lock();
+        if (!victim || Rank(*session) < Rank(*victim) ||
+            (Rank(*session) == Rank(*victim) && session->PhaseStart() < victim->PhaseStart())) {
+            victim = session;
         }
     }
-    DoAccept();
+    victim->Close();
+    sessions.remove_if([&victim](const std::weak_ptr<HttpSession>& weak) { return weak.lock() == victim; });
 }
 
 }  // namespace adserver

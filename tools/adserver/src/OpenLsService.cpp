@@ -5,6 +5,7 @@
 #include "MapPainter.h"
 #include "Mercator.h"
 #include "RoutePlanner.h"
+#include "Utf8Text.h"
 #include "xmlguard/XMLNestingDepth.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -28,6 +29,9 @@ const char* const HEAD = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<xls:XLS xmlns:xls=\"http://www.opengis.net/xls\" xmlns:gml=\"http://www.opengis.net/gml\" "
                          "version=\"1.1\">";
 constexpr std::size_t MAX_WAYPOINTS = 16;
+// The route's legs together: planning time grows with the ground a route covers.
+constexpr double MAX_ROUTE_SPAN = RoutePlanner::MAX_SPAN;
+constexpr std::size_t MAX_REQUEST_ID = 256;
 
 // A request that cannot be served, with the OpenLS error code that says why.
 struct Refusal {
@@ -184,24 +188,37 @@ HttpAnswer ErrorAnswer(const Refusal& refusal)
                           "\"/></xls:ErrorList></xls:ResponseHeader></xls:XLS>\n"};
 }
 
-HttpAnswer Route(const Node* request, const Node* question)
+// What a route request asks, read on the connection's thread; planning it may take long.
+struct RouteQuestion {
+    std::string requestId;
+    Unit unit = UNITS[0];
+    RouteGoal goal = RouteGoal::Shortest;
+    std::vector<MercatorPoint> waypoints;
+    bool geometry = false;
+    bool instructions = false;
+    bool instructionLines = false;
+    bool instructionBoxes = false;
+};
+
+RouteQuestion ReadRoute(const std::string& requestId, const Node* question)
 {
+    RouteQuestion route;
+    route.requestId = requestId;
     const std::string unitName = Attribute(question, "distanceUnit");
     const std::optional<Unit> unit = FindUnit(unitName.empty() ? "M" : unitName);
     if (!unit) {
         throw Refusal{400, "ValueNotRecognized", "distanceUnit must be M, KM, MI, YD or FT."};
     }
+    route.unit = *unit;
     const Node* plan = Child(question, "RoutePlan");
     const std::string preference = Text(Child(plan, "RoutePreference"));
-    RouteGoal goal = RouteGoal::Shortest;
     if (preference == "Fastest") {
-        goal = RouteGoal::Fastest;
+        route.goal = RouteGoal::Fastest;
     } else if (preference == "Pedestrian") {
-        goal = RouteGoal::Walk;
+        route.goal = RouteGoal::Walk;
     } else if (!preference.empty() && preference != "Shortest") {
         throw Refusal{400, "ValueNotRecognized", "RoutePreference must be Fastest, Shortest or Pedestrian."};
     }
-    std::vector<MercatorPoint> waypoints;
     const Node* list = Child(plan, "WayPointList");
     for (const Node* point = list != nullptr ? list->first_node() : nullptr; point != nullptr;
          point = point->next_sibling()) {
@@ -212,34 +229,54 @@ HttpAnswer Route(const Node* request, const Node* question)
         if (!at) {
             throw Refusal{400, "ValueNotRecognized", "A waypoint's position is not latitude and longitude."};
         }
-        waypoints.push_back(*at);
+        route.waypoints.push_back(*at);
+        if (route.waypoints.size() > MAX_WAYPOINTS) {
+            break;
+        }
     }
-    if (waypoints.size() < 2 || waypoints.size() > MAX_WAYPOINTS) {
+    if (route.waypoints.size() < 2 || route.waypoints.size() > MAX_WAYPOINTS) {
         throw Refusal{400, "ValueNotRecognized", "A route needs from 2 to 16 waypoints."};
     }
-    const std::optional<PlannedRoute> route = RoutePlanner::Plan(waypoints, goal);
+    double span = 0.0;
+    for (std::size_t i = 1; i < route.waypoints.size(); ++i) {
+        span += std::hypot(route.waypoints[i].x - route.waypoints[i - 1].x,
+                           route.waypoints[i].y - route.waypoints[i - 1].y);
+    }
+    if (!(span <= MAX_ROUTE_SPAN)) {
+        throw Refusal{400, "ValueNotRecognized", "The legs of a route may cover at most 3,000 km together."};
+    }
+    route.geometry = Child(question, "RouteGeometryRequest") != nullptr;
+    if (const Node* instructions = Child(question, "RouteInstructionsRequest")) {
+        route.instructions = true;
+        route.instructionLines = Attribute(instructions, "provideGeometry") == "true";
+        route.instructionBoxes = Attribute(instructions, "provideBoundingBox") == "true";
+    }
+    return route;
+}
+
+HttpAnswer PlanRoute(const RouteQuestion& question)
+{
+    const std::optional<PlannedRoute> route = RoutePlanner::Plan(question.waypoints, question.goal);
     if (!route) {
         throw Refusal{200, "Inconsistent", "No route connects the waypoints."};
     }
-
+    const Unit& unit = question.unit;
     std::string out = "<xls:DetermineRouteResponse><xls:RouteSummary><xls:TotalTime>" + Duration(route->seconds) +
-                      "</xls:TotalTime><xls:TotalDistance " + Distance(route->metres, *unit) + "/>" + Box(route->line) +
+                      "</xls:TotalTime><xls:TotalDistance " + Distance(route->metres, unit) + "/>" + Box(route->line) +
                       "</xls:RouteSummary>";
-    if (Child(question, "RouteGeometryRequest") != nullptr) {
+    if (question.geometry) {
         out += "<xls:RouteGeometry>" + Line(route->line) + "</xls:RouteGeometry>";
     }
-    if (const Node* instructions = Child(question, "RouteInstructionsRequest")) {
-        const bool lines = Attribute(instructions, "provideGeometry") == "true";
-        const bool boxes = Attribute(instructions, "provideBoundingBox") == "true";
+    if (question.instructions) {
         out += "<xls:RouteInstructionsList xls:lang=\"en\" format=\"text/plain\">";
         for (const Maneuver& maneuver : route->maneuvers) {
             out += "<xls:RouteInstruction duration=\"" + Duration(maneuver.seconds) + "\"><xls:Instruction>" +
                    AnswerWriter::Escape(maneuver.instruction) + "</xls:Instruction><xls:distance " +
-                   Distance(maneuver.metres, *unit) + "/>";
-            if (lines && maneuver.line.size() >= 2) {
+                   Distance(maneuver.metres, unit) + "/>";
+            if (question.instructionLines && maneuver.line.size() >= 2) {
                 out += "<xls:RouteInstructionGeometry>" + Line(maneuver.line) + "</xls:RouteInstructionGeometry>";
             }
-            if (boxes && !maneuver.line.empty()) {
+            if (question.instructionBoxes && !maneuver.line.empty()) {
                 out += Box(maneuver.line);
             }
             out += "</xls:RouteInstruction>";
@@ -247,7 +284,7 @@ HttpAnswer Route(const Node* request, const Node* question)
         out += "</xls:RouteInstructionsList>";
     }
     out += "</xls:DetermineRouteResponse>";
-    return HttpAnswer{200, XML_TYPE, Response(Attribute(request, "requestID"), out)};
+    return HttpAnswer{200, XML_TYPE, Response(question.requestId, out)};
 }
 
 int ReadSide(const Node* output, const char* name)
@@ -262,7 +299,7 @@ int ReadSide(const Node* output, const char* name)
     return value;
 }
 
-HttpAnswer Portrayal(const Node* request, const Node* question)
+HttpAnswer Portrayal(const std::string& requestId, const Node* question)
 {
     const Node* output = Child(question, "Output");
     const int width = ReadSide(output, "width");
@@ -295,12 +332,23 @@ HttpAnswer Portrayal(const Node* request, const Node* question)
         "<xls:BBoxContext srsName=\"EPSG:4326\"><gml:pos>" + Position(MercatorPoint{area.west, area.south}) +
         "</gml:pos><gml:pos>" + Position(MercatorPoint{area.east, area.north}) +
         "</gml:pos></xls:BBoxContext></xls:Map></xls:PortrayMapResponse>";
-    return HttpAnswer{200, XML_TYPE, Response(Attribute(request, "requestID"), out)};
+    return HttpAnswer{200, XML_TYPE, Response(requestId, out)};
 }
 
 }  // namespace
 
 HttpAnswer OpenLsService::Handle(const std::string& body)
+{
+    Prepared prepared = Prepare(body);
+    return prepared.answer ? *prepared.answer : prepared.slow();
+}
+
+HttpAnswer OpenLsService::Busy()
+{
+    return ErrorAnswer(Refusal{503, "Unknown", "The service is planning other routes; ask again in a moment."});
+}
+
+OpenLsService::Prepared OpenLsService::Prepare(const std::string& body)
 {
     try {
         // The parser recurses once per open element: the depth is measured first.
@@ -329,15 +377,34 @@ HttpAnswer OpenLsService::Handle(const std::string& body)
             throw Refusal{403, "SecurityFailure", "Unknown client name or password."};
         }
         const Node* request = Child(root, "Request");
+        // The answer echoes it in an attribute: character references may have put control
+        // characters or halves of surrogate pairs in it, which no XML document may hold.
+        const std::string requestId = Attribute(request, "requestID");
+        if (requestId.size() > MAX_REQUEST_ID || !Utf8Text::IsPrintable(requestId)) {
+            throw Refusal{400, "ValueNotRecognized",
+                          "requestID must be printable text of at most 256 bytes."};
+        }
         if (const Node* route = Child(request, "DetermineRouteRequest")) {
-            return Route(request, route);
+            RouteQuestion question = ReadRoute(requestId, route);
+            Prepared prepared;
+            prepared.slow = [question = std::move(question)] {
+                try {
+                    return PlanRoute(question);
+                } catch (const Refusal& refusal) {
+                    return ErrorAnswer(refusal);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "adserver: route planning failed: %s\n", e.what());
+                }
+                return HttpAnswer{500, "text/plain; charset=utf-8", "internal server error\n"};
+            };
+            return prepared;
         }
         if (const Node* portrayal = Child(request, "PortrayMapRequest")) {
-            return Portrayal(request, portrayal);
+            return Prepared{Portrayal(requestId, portrayal), nullptr};
         }
         throw Refusal{400, "NotSupported", "Only DetermineRouteRequest and PortrayMapRequest are served."};
     } catch (const Refusal& refusal) {
-        return ErrorAnswer(refusal);
+        return Prepared{ErrorAnswer(refusal), nullptr};
     }
 }
 

@@ -9,6 +9,7 @@ namespace adserver {
 // (decoded from the query) and the server's reception time.
 struct Report {
     std::int64_t id = 0;
+    std::int64_t accountId = 0;  // the account that sent it; 0 in files from before accounts were recorded
     std::string kind;  // "action", or "impression" for the form without a store-front id
     std::string actionType;
     std::string campaignId;

@@ -1,5 +1,6 @@
 #include "ServerOptions.h"
 
+#include "HostCheck.h"
 #include "TestAds.h"
 
 #include <boost/asio/ip/address.hpp>
@@ -71,7 +72,15 @@ const char* ServerOptions::Usage()
            "  --client-password PASSWORD  client password of the sample account\n"
            "                              (the three above apply when a new database is seeded\n"
            "                              with the sample catalog)\n"
-           "  --idle-timeout SECONDS      close idle connections after this long (default 30)\n"
+           "  --idle-timeout SECONDS      close a kept-alive connection idle this long, or an\n"
+           "                              answer not read in this time (default 15)\n"
+           "  --header-timeout SECONDS    a new connection's request head must arrive within\n"
+           "                              this time, in all (default 10)\n"
+           "  --allow-host NAME           answer requests whose Host is NAME (at any port) as well\n"
+           "                              as 127.0.0.1, localhost and [::1] at the server's port;\n"
+           "                              may be given more than once\n"
+           "  --open-stats                /stats without credentials lists every account's\n"
+           "                              reports (for the developer tools of this machine)\n"
            "  --quiet                     no request log on standard error\n"
            "  --help                      this text\n";
 }
@@ -96,8 +105,13 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
             options.quiet = true;
             continue;
         }
+        if (name == "--open-stats") {
+            options.openStats = true;
+            continue;
+        }
         const bool takesValue = name == "--listen" || name == "--db" || name == "--interval" ||
-                                name == "--client-name" || name == "--client-password" || name == "--idle-timeout";
+                                name == "--client-name" || name == "--client-password" || name == "--idle-timeout" ||
+                                name == "--header-timeout" || name == "--allow-host";
         if (!takesValue) {
             error = "unknown option " + name;
             return false;
@@ -132,6 +146,18 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
                 return false;
             }
             options.idleTimeoutSeconds = static_cast<int>(number);
+        } else if (name == "--header-timeout") {
+            if (!ParseInteger(value, 1, 3600, number)) {
+                error = "--header-timeout must be a whole number of seconds from 1 to 3600";
+                return false;
+            }
+            options.headerTimeoutSeconds = static_cast<int>(number);
+        } else if (name == "--allow-host") {
+            if (!HostCheck::IsHostName(value)) {
+                error = "--allow-host wants a host name (letters, digits, '-' and '.'), without a port";
+                return false;
+            }
+            options.allowedHosts.push_back(value);
         } else if (value.empty()) {
             error = name + " must not be empty";
             return false;

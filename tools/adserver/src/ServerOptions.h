@@ -14,7 +14,10 @@ struct ServerOptions {
     unsigned short port = 0;  // 0 picks a free port
     std::string dbPath;       // empty: a fresh file in a temporary folder
     SampleSettings sample;    // used only when the database is new
-    int idleTimeoutSeconds = 30;
+    int idleTimeoutSeconds = 15;
+    int headerTimeoutSeconds = 10;
+    std::vector<std::string> allowedHosts;  // --allow-host, repeatable
+    bool openStats = false;
     bool quiet = false;
     bool help = false;
 

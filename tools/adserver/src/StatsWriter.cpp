@@ -1,47 +1,11 @@
 #include "StatsWriter.h"
 
+#include "Utf8Text.h"
+
 #include <cstdio>
 
 namespace adserver {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned minimum = 0;
-    unsigned value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = value << 6 | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 void AppendField(std::string& out, const char* name, const std::string& value, bool comma = true)
 {
@@ -61,7 +25,7 @@ std::string StatsWriter::Quote(const std::string& text)
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, i);
+            const std::size_t length = Utf8Text::SequenceLength(text, i);
             if (length == 0) {
                 out += "\\ufffd";
                 ++i;

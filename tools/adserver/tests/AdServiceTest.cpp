@@ -23,7 +23,9 @@ protected:
 
     HttpAnswer Get(const std::string& target, const std::string& host = "127.0.0.1:8123")
     {
-        return m_service.Handle(target, host);
+        HttpAnswer answer = m_service.Handle(target, host);
+        answer.body = answer.Body();
+        return answer;
     }
 
     std::string CheckinAnswer(const Checkin& checkin)
@@ -350,7 +352,7 @@ TEST_F(AdServiceTest, ReportsAreRecordedWithDecodedValues)
     EXPECT_EQ(reports[1].storeFrontId, "");
 
     Get(ConfigTarget());
-    const HttpAnswer stats = Get("/stats");
+    const HttpAnswer stats = Get("/stats?clientName=demo&clientPassword=demo-secret");
     EXPECT_EQ(stats.status, 200u);
     EXPECT_EQ(stats.contentType, "application/json");
     EXPECT_NE(stats.body.find("\"partner\":\"Acme & Sons=1\""), std::string::npos) << stats.body;

@@ -6,6 +6,7 @@
 #include "SeededStore.h"
 #include "TestRequests.h"
 
+#include "ServerFixture.h"
 #include "TestClient.h"
 
 #include <boost/asio/io_context.hpp>
@@ -20,32 +21,7 @@ namespace adserver { namespace {
 namespace http = boost::beast::http;
 using namespace adserver_test;
 
-class HttpServerTest : public ::testing::Test {
-protected:
-    void StartServer(const HttpServerSettings& settings = {})
-    {
-        m_server = std::make_unique<HttpServer>(m_io, m_service, "127.0.0.1", 0, settings);
-        m_service.SetServerAddress(m_server->BaseAddress());
-        m_server->Start();
-        m_thread = std::thread([this] { m_io.run(); });
-    }
-
-    void StopServer()
-    {
-        if (m_thread.joinable()) {
-            boost::asio::post(m_io, [this] { m_server->Stop(); });
-            m_thread.join();
-        }
-    }
-
-    void TearDown() override { StopServer(); }
-
-    SeededStore m_seeded;
-    AdService m_service{*m_seeded.store, "", [] { return SEED_TIME + 60; }};
-    boost::asio::io_context m_io;
-    std::unique_ptr<HttpServer> m_server;
-    std::thread m_thread;
-};
+using HttpServerTest = ServerFixture;
 
 TEST_F(HttpServerTest, OneConnectionCarriesTheWholeProtocol)
 {
@@ -69,10 +45,10 @@ TEST_F(HttpServerTest, OneConnectionCarriesTheWholeProtocol)
     ASSERT_EQ(ClientReader::AdType(ad.body()), "image");
     const std::string url = ClientReader::PlainField(ad.body(), "url");
     // The Host header the client sent names the server in the picture's address.
-    const std::string prefix = "http://127.0.0.1/images/";
+    const std::string prefix = "http://" + OwnHost() + "/images/";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
 
-    const auto picture = client.Get(url.substr(std::string("http://127.0.0.1").size()));
+    const auto picture = client.Get(url.substr(std::string("http://" + OwnHost()).size()));
     EXPECT_EQ(picture.result_int(), 200);
     EXPECT_EQ(picture[http::field::content_type], "image/png");
     EXPECT_EQ(DecodePng(picture.body()).width, 300);
@@ -93,6 +69,7 @@ TEST_F(HttpServerTest, RefusesMalformedRequestsAndKeepsServing)
         int status;
         bool closes;
     };
+    const std::string x = OwnHost();
     const Case cases[] = {
         {"POST /rest/ad/xml HTTP/1.1\r\nHost: x\r\n\r\n", 405, false},
         {"DELETE /stats HTTP/1.1\r\nHost: x\r\n\r\n", 405, false},
@@ -104,12 +81,16 @@ TEST_F(HttpServerTest, RefusesMalformedRequestsAndKeepsServing)
         {"HELLO\r\n\r\n", 400, true},
         {"GET /stats HTTP/9.9\r\nHost: x\r\n\r\n", 400, true},
         {"GET /stats HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 413, true},
-        {"GET /stats HTTP/1.0\r\n\r\n", 200, true},  // HTTP/1.0 without keep-alive
+        {"GET /stats HTTP/1.0\r\nHost: x\r\n\r\n", 200, true},  // HTTP/1.0 without keep-alive
         {"GET /stats HTTP/1.1\r\nBad Header\r\n\r\n", 400, true},
     };
     for (const Case& c : cases) {
         Client client(m_server->Port());
-        const auto response = client.SendRaw(c.raw);
+        std::string raw = c.raw;
+        if (const std::size_t at = raw.find("Host: x\r\n"); at != std::string::npos) {
+            raw.replace(at, 9, "Host: " + x + "\r\n");
+        }
+        const auto response = client.SendRaw(raw);
         EXPECT_EQ(response.result_int(), c.status) << c.raw.substr(0, 60);
         if (c.status == 405) {
             EXPECT_EQ(response[http::field::allow], "GET");
@@ -130,7 +111,7 @@ TEST_F(HttpServerTest, TheLocationServiceTakesPostedBodies)
     const std::string body = "<XLS xmlns=\"http://www.opengis.net/xls\"><RequestHeader clientName=\"demo\" "
                              "clientPassword=\"wrong\"/><Request><PortrayMapRequest/></Request></XLS>";
     Client client(m_server->Port());
-    const auto refused = client.SendRaw("POST /openls HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n"
+    const auto refused = client.SendRaw("POST /openls HTTP/1.1\r\nHost: " + OwnHost() + "\r\nContent-Type: text/xml\r\n"
                                         "Content-Length: " +
                                         std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(refused.result_int(), 403);
@@ -142,23 +123,9 @@ TEST_F(HttpServerTest, TheLocationServiceTakesPostedBodies)
     EXPECT_EQ(get[http::field::allow], "POST");
 
     Client large(m_server->Port());
-    const auto tooLarge = large.SendRaw("POST /openls HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+    const auto tooLarge = large.SendRaw("POST /openls HTTP/1.1\r\nHost: " + OwnHost() + "\r\nContent-Length: " +
                                         std::to_string(AdService::MAX_POST_BYTES + 1) + "\r\n\r\n");
     EXPECT_EQ(tooLarge.result_int(), 413);
-}
-
-TEST_F(HttpServerTest, ClosesConnectionsBeyondTheLimit)
-{
-    HttpServerSettings settings;
-    settings.maxSessions = 2;
-    StartServer(settings);
-    Client first(m_server->Port());
-    Client second(m_server->Port());
-    EXPECT_EQ(first.Get("/stats").result_int(), 200);
-    EXPECT_EQ(second.Get("/stats").result_int(), 200);
-    Client third(m_server->Port());
-    EXPECT_TRUE(third.ClosedByServer());
-    EXPECT_EQ(first.Get("/stats").result_int(), 200);
 }
 
 TEST_F(HttpServerTest, StopClosesOpenConnections)

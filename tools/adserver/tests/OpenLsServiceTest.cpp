@@ -3,11 +3,13 @@
 #include "AdService.h"
 #include "PngInfo.h"
 #include "SeededStore.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -285,6 +287,67 @@ TEST_F(OpenLsServiceTest, TheServerTakesOpenLsByPostOnly)
     EXPECT_FALSE(AdService::TakesPost("/rest/ad/xml"));
     EXPECT_EQ(200u, service.HandlePost("/openls", Xls("demo-secret", RouteRequest("KM"))).status);
     EXPECT_EQ(405u, service.HandlePost("/stats", "").status);
+}
+
+}}  // namespace adserver
+
+namespace adserver { namespace {
+
+std::string WithRequestId(const std::string& id)
+{
+    return "<?xml version=\"1.0\"?><XLS xmlns=\"http://www.opengis.net/xls\" xmlns:gml=\"http://www.opengis.net/gml\" "
+           "version=\"1.1\"><RequestHeader clientName=\"demo\" clientPassword=\"demo-secret\"/><Request "
+           "methodName=\"x\" requestID=\"" +
+           id + "\" version=\"1.1\">" + RouteRequest("M") + "</Request></XLS>";
+}
+
+TEST_F(OpenLsServiceTest, EchoesARequestIdOnlyAsWellFormedXml)
+{
+    struct Case {
+        std::string id;       // as written in the request
+        unsigned status;
+        std::string echoed;   // as the answer carries it
+    };
+    const Case cases[] = {
+        {"a&amp;b&lt;&quot;", 200, "requestID=\"a&amp;b&lt;&quot;\""},
+        {"caf\xc3\xa9", 200, "requestID=\"caf\xc3\xa9\""},
+        {"&#1;", 400, ""},
+        {"a&#x1B;[31m", 400, ""},
+        {"&#xD800;", 400, ""},
+        {"&#xDFFF;x", 400, ""},
+        {"\xff", 400, ""},
+        {std::string(257, 'r'), 400, ""},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = Post(WithRequestId(c.id));
+        EXPECT_EQ(answer.status, c.status) << c.id;
+        std::vector<char> text(answer.body.begin(), answer.body.end());
+        text.push_back('\0');
+        rapidxml::xml_document<> document;
+        EXPECT_NO_THROW(document.parse<0>(text.data())) << answer.body;
+        std::string lines = answer.body;
+        lines.erase(std::remove(lines.begin(), lines.end(), '\n'), lines.end());
+        EXPECT_TRUE(Utf8Text::IsPrintable(lines)) << "no control character, no broken UTF-8";
+        if (c.status == 200) {
+            EXPECT_NE(answer.body.find(c.echoed), std::string::npos) << answer.body.substr(0, 400);
+        } else {
+            EXPECT_NE(answer.body.find("requestID must be printable"), std::string::npos) << answer.body;
+        }
+    }
+}
+
+TEST_F(OpenLsServiceTest, RefusesRoutesCoveringTooMuchGround)
+{
+    std::string points;
+    for (int i = 0; i < 3; ++i) {
+        const char* kind = i == 0 ? "StartPoint" : i == 2 ? "EndPoint" : "ViaPoint";
+        points += std::string("<") + kind + "><Position><gml:Point>" + Pos(40.0, -100.0 + (i % 2) * 20.0) +
+                  "</gml:Point></Position></" + kind + ">";
+    }
+    const HttpAnswer answer = Post(Xls("demo-secret", "<DetermineRouteRequest><RoutePlan><WayPointList>" + points +
+                                                          "</WayPointList></RoutePlan></DetermineRouteRequest>"));
+    EXPECT_EQ(answer.status, 400u);
+    EXPECT_NE(answer.body.find("at most 3,000 km together"), std::string::npos) << answer.body;
 }
 
 }}  // namespace adserver

@@ -14,6 +14,8 @@ TEST(ServerOptionsTest, DefaultsListenOnAFreeLoopbackPort)
     EXPECT_TRUE(options.dbPath.empty());
     EXPECT_EQ(options.sample.clientName, "demo");
     EXPECT_EQ(options.sample.intervalSeconds, 30);
+    EXPECT_TRUE(options.allowedHosts.empty());
+    EXPECT_FALSE(options.openStats) << "every account's reports are shown only when asked for";
 }
 
 TEST(ServerOptionsTest, ReadsEveryOption)
@@ -22,7 +24,8 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     std::string error;
     ASSERT_TRUE(
         ServerOptions::Parse({"--listen", "127.0.0.1:8080", "--db=/tmp/x.sqlite", "--interval", "45", "--client-name",
-                              "alice", "--client-password=s3cret", "--idle-timeout", "5", "--quiet"},
+                              "alice", "--client-password=s3cret", "--idle-timeout", "5", "--header-timeout=3",
+                              "--allow-host", "ads.tavro.test", "--allow-host=dev.example", "--open-stats", "--quiet"},
                              options, error))
         << error;
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
@@ -32,6 +35,9 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.sample.clientName, "alice");
     EXPECT_EQ(options.sample.clientPassword, "s3cret");
     EXPECT_EQ(options.idleTimeoutSeconds, 5);
+    EXPECT_EQ(options.headerTimeoutSeconds, 3);
+    EXPECT_EQ(options.allowedHosts, (std::vector<std::string>{"ads.tavro.test", "dev.example"}));
+    EXPECT_TRUE(options.openStats);
     EXPECT_TRUE(options.quiet);
     EXPECT_FALSE(options.help);
 }
@@ -66,6 +72,10 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
         {"--client-name="},
         {"--client-name", "test"},  // the test ads' account
         {"--idle-timeout", "99999"},
+        {"--header-timeout", "0"},
+        {"--allow-host", "ads.tavro.test:80"},
+        {"--allow-host", "*"},
+        {"--allow-host="},
         {"--verbose"},
         {"stray"},
     };

@@ -22,7 +22,7 @@ using boost::asio::ip::tcp;
 // fails the test instead of hanging it.
 class Client {
 public:
-    explicit Client(unsigned short port) : m_socket(m_io)
+    explicit Client(unsigned short port) : m_socket(m_io), m_host("127.0.0.1:" + std::to_string(port))
     {
         m_socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
         timeval limit{10, 0};
@@ -33,7 +33,7 @@ public:
     http::response<http::string_body> Get(const std::string& target)
     {
         http::request<http::empty_body> request{http::verb::get, target, 11};
-        request.set(http::field::host, "127.0.0.1");
+        request.set(http::field::host, m_host);
         http::write(m_socket, request);
         return Read();
     }
@@ -63,6 +63,7 @@ public:
 private:
     boost::asio::io_context m_io;
     tcp::socket m_socket;
+    std::string m_host;  // the server's own address, which it answers to
     boost::beast::flat_buffer m_buffer;
 };
 

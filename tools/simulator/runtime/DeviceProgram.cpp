@@ -20,7 +20,12 @@
 #include "vuna/device/DeviceLog.h"
 #include "vuna/device/Network.h"
 
+#include <string_view>
+
 namespace VunaSim {
+
+// The server the device starts answers to the name the device's network gives it.
+static_assert(std::string_view(DeviceProgram::TEST_SERVER_NAME) == adserver::AdServerProcess::DEVICE_SERVER_NAME);
 
 namespace {
 
