@@ -6,18 +6,55 @@
 
 namespace VunaSim {
 
-WebSessionHub::WebSessionHub(WebFiles files) : m_files(std::move(files)) {}
+WebSessionHub::WebSessionHub(WebFiles files, const ServerLimits& limits)
+    : m_files(std::move(files)), m_limits(limits)
+{}
 
 WebSessionHub::~WebSessionHub()
 {
     CloseAll();
 }
 
-void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,
-                                   boost::beast::http::request<boost::beast::http::string_body> upgrade)
+WebSessionHub::Slot WebSessionHub::TakeSlot(SlotKind kind)
 {
-    const std::shared_ptr<WebSocketSession> session =
-        std::make_shared<WebSocketSession>(std::move(socket), weak_from_this(), m_nextId++);
+    if (IsFull(kind)) {
+        return nullptr;
+    }
+    ++(kind == SlotKind::Connection ? m_connections : m_pages);
+    // A slot may outlive the hub (a session's last handler is destroyed
+    // with the io_context): then there is nothing to give back to.
+    const std::weak_ptr<WebSessionHub> hub = weak_from_this();
+    return Slot(new SlotKind(kind), [hub](SlotKind* pKind) {
+        if (const std::shared_ptr<WebSessionHub> alive = hub.lock()) {
+            alive->GiveBack(*pKind);
+        }
+        delete pKind;
+    });
+}
+
+bool WebSessionHub::IsFull(SlotKind kind) const
+{
+    return kind == SlotKind::Connection ? m_connections >= m_limits.maxConnections : m_pages >= m_limits.maxPages;
+}
+
+void WebSessionHub::GiveBack(SlotKind kind)
+{
+    if (kind == SlotKind::Page) {
+        --m_pages;
+        return;
+    }
+    --m_connections;
+    if (m_onConnectionFreed) {
+        m_onConnectionFreed();
+    }
+}
+
+void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,
+                                   boost::beast::http::request<boost::beast::http::string_body> upgrade,
+                                   Slot connection, Slot page)
+{
+    const std::shared_ptr<WebSocketSession> session = std::make_shared<WebSocketSession>(
+        std::move(socket), weak_from_this(), m_nextId++, m_limits, std::move(connection), std::move(page));
     session->Start(std::move(upgrade));
 }
 
