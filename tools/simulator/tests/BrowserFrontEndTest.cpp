@@ -381,6 +381,27 @@ TEST_F(BrowserFrontEndTest, RendersAtMostEveryHundredMillisecondsAndSendsOnlyCha
     EXPECT_EQ(2u, pages.Frames().size());
 }
 
+// GET /screen.png may come any number of times: it is the frame last
+// rendered, encoded only when there is none yet.
+TEST_F(BrowserFrontEndTest, TheScreenIsReadFromTheLastFrameWithoutEncodingAgain)
+{
+    std::string png;
+    ASSERT_TRUE(frontEnd.ReadScreen(png));
+    EXPECT_EQ("png 1", png);
+    frontEnd.Tick(start);
+    const int encodings = device.encodings;
+    device.screen = "png 2";
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(frontEnd.ReadScreen(png));
+    }
+    EXPECT_EQ("png 1", png);
+    EXPECT_EQ(encodings, device.encodings);
+    device.pListener_->OnEventLine(R"({"t":1,"kind":"view"})");
+    frontEnd.Tick(start + milliseconds(100));
+    ASSERT_TRUE(frontEnd.ReadScreen(png));
+    EXPECT_EQ("png 2", png);
+}
+
 TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASecond)
 {
     frontEnd.Tick(start);

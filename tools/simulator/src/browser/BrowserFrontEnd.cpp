@@ -160,6 +160,13 @@ void BrowserFrontEnd::Locate(std::uint64_t socketId, const BrowserCommand& comma
 
 bool BrowserFrontEnd::ReadScreen(std::string& png)
 {
+    // The frame the pages have (rendered at most RENDER_INTERVAL ago while
+    // the screen changes): any client may ask any number of times, and an
+    // encoding each time would take the device's thread.
+    if (m_pFrame) {
+        png = *m_pFrame;
+        return true;
+    }
     return m_device.EncodeScreen(png);
 }
 
