@@ -103,32 +103,61 @@ TEST_F(DeviceWebServerLimitsTest, ARequestMustArriveWholeWithinOneDeadline)
     EXPECT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 0; }));
 }
 
-TEST_F(DeviceWebServerLimitsTest, AtTheConnectionCapNewConnectionsWaitUntilOneEnds)
+// Connections that hold their slots doing nothing, or trickling a header,
+// cannot keep a client that asks out: the one that has waited longest
+// gives way. Only pages (and answers being written) are never pushed out.
+TEST_F(DeviceWebServerLimitsTest, AtTheConnectionCapTheConnectionWaitingLongestGivesWay)
 {
     ServerLimits limits;
     limits.maxConnections = 3;
+    limits.maxPages = 3;
     Restart(limits);
     std::vector<std::unique_ptr<tcp::socket>> holders;
+    std::vector<std::unique_ptr<Reader>> held;
     for (int i = 0; i < 3; ++i) {
         holders.emplace_back(new tcp::socket(Context()));
         holders.back()->connect(Endpoint());
+        held.emplace_back(new Reader);
+        ReadAll(*holders.back(), *held.back());
+        ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == holders.size(); }));
+    }
+    boost::asio::write(*holders[1], boost::asio::buffer(std::string("GET / HTTP/1.1\r\nHo")));
+
+    // Each one asked is kept alive after its answer, so the cap stays reached.
+    std::vector<std::unique_ptr<tcp::socket>> askers;
+    std::vector<std::unique_ptr<Reader>> answers;
+    for (std::size_t asker = 0; asker < 3; ++asker) {
+        askers.emplace_back(new tcp::socket(Context()));
+        askers.back()->connect(Endpoint());
+        boost::asio::write(*askers.back(), boost::asio::buffer(Request("/device.css")));
+        answers.emplace_back(new Reader);
+        Reader& reader = *answers.back();
+        ReadAll(*askers.back(), reader);
+        ASSERT_TRUE(RunUntil([&] { return reader.received.find("body { margin: 0 }") != std::string::npos; }));
+        EXPECT_EQ(0u, reader.received.find("HTTP/1.1 200 OK")) << reader.received;
+        // The holders go in the order they came, the trickling one too.
+        EXPECT_TRUE(RunUntil([&] { return held[asker]->closed; })) << "holder " << asker;
+        EXPECT_EQ("", held[asker]->received);
+        EXPECT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 3; }));
+        for (std::size_t later = asker + 1; later < held.size(); ++later) {
+            EXPECT_FALSE(held[later]->closed) << "holder " << later << " went before its turn";
+        }
+    }
+    askers.clear();
+
+    // Three pages fill every slot: a new connection is told 503 at once.
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 0; }));
+    for (int i = 0; i < 3; ++i) {
+        Open();
     }
     ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 3; }));
-
-    tcp::socket waiting(Context());
-    waiting.connect(Endpoint());
-    boost::asio::write(waiting, boost::asio::buffer(Request("/device.css", "close")));
+    tcp::socket late(Context());
+    late.connect(Endpoint());
     Reader reader;
-    ReadAll(waiting, reader);
-    RunFor(milliseconds(100));
-    EXPECT_EQ(3u, server->GetConnectionCount());
-    EXPECT_EQ("", reader.received) << "served past the cap";
-
-    holders[0]->close();
+    ReadAll(late, reader);
     ASSERT_TRUE(RunUntil([&] { return reader.closed; }));
-    EXPECT_EQ(0u, reader.received.find("HTTP/1.1 200 OK")) << reader.received;
-    EXPECT_NE(std::string::npos, reader.received.find("body { margin: 0 }"));
-    EXPECT_LE(server->GetConnectionCount(), 3u);
+    EXPECT_EQ(0u, reader.received.find("HTTP/1.1 503 Service Unavailable")) << reader.received;
+    EXPECT_EQ(3u, server->GetChannel().GetPageCount());
 }
 
 TEST_F(DeviceWebServerLimitsTest, APageOverThePageCapIsAnswered503)

@@ -17,16 +17,13 @@ DeviceWebServer::DeviceWebServer(const std::string& webFolder, const ServerLimit
       m_log(log),
       m_pHub(std::make_shared<WebSessionHub>(WebFiles(webFolder), limits)),
       m_retryDelay(limits.acceptRetryFirst)
-{
-    m_pHub->SetConnectionFreedHandler([this] { OnConnectionFreed(); });
-}
+{}
 
 DeviceWebServer::~DeviceWebServer()
 {
     boost::system::error_code ignored;
     m_acceptor.close(ignored);
     m_retryTimer.cancel();
-    m_pHub->SetConnectionFreedHandler(nullptr);
     m_pHub->CloseAll();
     // Sessions still in their handlers find the hub gone and tell no one.
     m_pHub.reset();
@@ -96,13 +93,6 @@ std::size_t DeviceWebServer::GetConnectionCount() const
 
 void DeviceWebServer::DoAccept()
 {
-    // At the cap, new connections wait in the listen queue; the next one to
-    // end starts accepting again (OnConnectionFreed).
-    if (m_pHub->IsFull(WebSessionHub::SlotKind::Connection)) {
-        m_accepting = false;
-        return;
-    }
-    m_accepting = true;
     m_acceptor.async_accept(m_context, [this](boost::system::error_code ec, tcp::socket socket) {
         OnAccept(ec, std::move(socket));
     });
@@ -123,9 +113,11 @@ void DeviceWebServer::OnAccept(boost::system::error_code ec, tcp::socket socket)
         m_log << "vuna-sim: accepting browser connections works again (DeviceWebServer::OnAccept, " << __LINE__
               << ")" << std::endl;
     }
-    WebSessionHub::Slot slot = m_pHub->TakeSlot(WebSessionHub::SlotKind::Connection);
+    WebSessionHub::Slot slot = m_pHub->AdmitConnection();
     if (slot) {
         std::make_shared<HttpSession>(std::move(socket), m_pHub, m_limits, std::move(slot))->Start();
+    } else {
+        RefuseAtCap(std::move(socket));
     }
     DoAccept();
 }
@@ -150,11 +142,19 @@ void DeviceWebServer::OnAcceptFailed(boost::system::error_code ec)
     });
 }
 
-void DeviceWebServer::OnConnectionFreed()
+void DeviceWebServer::RefuseAtCap(tcp::socket socket)
 {
-    if (!m_accepting && m_acceptor.is_open()) {
-        DoAccept();
-    }
+    // Told without waiting: a short answer fits the socket's buffer, and a
+    // client that cannot take it loses nothing it could have had.
+    static const std::string BODY = "The device has too many connections; try again.\n";
+    static const std::string BUSY =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+        std::to_string(BODY.size()) + "\r\n\r\n" + BODY;
+    boost::system::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(boost::asio::buffer(BUSY), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
 }
 
 }  // namespace VunaSim

@@ -6,7 +6,9 @@
 // of its own, so no locks, and the listener is only ever called from Poll.
 //
 // Every connection costs a bounded amount (ServerLimits): at the connection
-// cap it stops accepting until one ends, and when accepting fails (out of
+// cap the connection that has waited longest for its request gives way to
+// a new one (or, when every slot holds a page or an answer being written,
+// the new one is told 503 and closed), and when accepting fails (out of
 // descriptors) it tries again after a pause that grows up to a bound,
 // saying so once per spell of failures, never spinning.
 
@@ -64,7 +66,7 @@ private:
     void DoAccept();
     void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
     void OnAcceptFailed(boost::system::error_code ec);
-    void OnConnectionFreed();
+    static void RefuseAtCap(boost::asio::ip::tcp::socket socket);
 
     // Declared first: destroyed last, after every session's handler is gone.
     boost::asio::io_context m_context;
@@ -73,7 +75,6 @@ private:
     ServerLimits m_limits;
     std::ostream& m_log;
     std::shared_ptr<WebSessionHub> m_pHub;  // owned; sessions hold it weakly
-    bool m_accepting = false;  // an accept or its retry is under way
     bool m_failing = false;    // accepting failed and has not worked since
     std::chrono::milliseconds m_retryDelay;
     std::uint64_t m_acceptFailures = 0;

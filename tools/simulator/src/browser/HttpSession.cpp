@@ -47,12 +47,28 @@ void HttpSession::DoRead()
     // Once for the whole request: a client trickling its header a byte at a
     // time is held to this as one that sends nothing.
     m_stream.expires_after(m_limits.requestTimeout);
+    if (const std::shared_ptr<WebSessionHub> hub = m_hub.lock()) {
+        m_wait = hub->AddWaiting(weak_from_this());
+    }
     http::async_read(m_stream, m_buffer, *m_parser,
                      beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
 }
 
+void HttpSession::GiveWay()
+{
+    m_wait = 0;
+    beast::error_code ignored;
+    m_stream.socket().close(ignored);
+}
+
 void HttpSession::OnRead(beast::error_code ec, std::size_t)
 {
+    if (m_wait != 0) {
+        if (const std::shared_ptr<WebSessionHub> hub = m_hub.lock()) {
+            hub->RemoveWaiting(m_wait);
+        }
+        m_wait = 0;
+    }
     if (ec == http::error::header_limit) {
         Refuse(http::status::request_header_fields_too_large, "The request's header is too large.\n");
         return;

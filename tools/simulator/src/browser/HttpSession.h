@@ -7,6 +7,10 @@
 // the hub as a WebSocketSession, or answered 503 when the pages are at
 // their cap.
 //
+// While it waits for a request it is on the hub's list of connections that
+// give way, oldest first, when the server is at its cap: one that holds a
+// slot with an idle or trickling connection cannot keep a new one out.
+//
 // Every wait is bounded (ServerLimits): a whole request, header and body,
 // within the request time-out (idle keep-alive time included), each answer
 // within the write time-out, a bounded number of requests per connection,
@@ -47,6 +51,9 @@ public:
     HttpSession& operator=(const HttpSession&) = delete;
 
     void Start();
+    // Closes the connection now (it waits for a request, and the server is
+    // at its cap): the wait ends with an error and the session with it.
+    void GiveWay();
 
 private:
     typedef boost::beast::http::request<boost::beast::http::string_body> Request;
@@ -72,6 +79,7 @@ private:
     ServerLimits m_limits;
     std::shared_ptr<void> m_connectionSlot;
     std::size_t m_requests = 0;
+    std::uint64_t m_wait = 0;  // while waiting for a request: the hub's number for it
     std::size_t m_drained = 0;
     std::array<char, 4096> m_drainBuffer{};
 };

@@ -11,8 +11,9 @@
 namespace VunaSim {
 
 struct ServerLimits {
-    // Browser connections at once, pages included. At the cap the server
-    // stops accepting (new ones wait in the listen queue) until one ends.
+    // Browser connections at once, pages included. At the cap the one that
+    // has waited longest for its request gives way to a new one; when none
+    // waits (pages and answers being written), the new one is told 503.
     std::size_t maxConnections = 64;
     // Open pages (WebSockets) among them; one more is answered 503.
     std::size_t maxPages = 16;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "HttpSession.h"
 #include "WebSocketSession.h"
 
 namespace VunaSim {
@@ -20,6 +21,39 @@ WebSessionHub::Slot WebSessionHub::TakeSlot(SlotKind kind)
     if (IsFull(kind)) {
         return nullptr;
     }
+    return CountedSlot(kind);
+}
+
+WebSessionHub::Slot WebSessionHub::AdmitConnection()
+{
+    if (!IsFull(SlotKind::Connection)) {
+        return CountedSlot(SlotKind::Connection);
+    }
+    while (!m_waiting.empty()) {
+        const std::shared_ptr<HttpSession> oldest = m_waiting.begin()->second.lock();
+        m_waiting.erase(m_waiting.begin());
+        if (oldest) {
+            oldest->GiveWay();
+            return CountedSlot(SlotKind::Connection);
+        }
+    }
+    return nullptr;
+}
+
+std::uint64_t WebSessionHub::AddWaiting(std::weak_ptr<HttpSession> session)
+{
+    const std::uint64_t wait = m_nextWait++;
+    m_waiting.emplace(wait, std::move(session));
+    return wait;
+}
+
+void WebSessionHub::RemoveWaiting(std::uint64_t wait)
+{
+    m_waiting.erase(wait);
+}
+
+WebSessionHub::Slot WebSessionHub::CountedSlot(SlotKind kind)
+{
     ++(kind == SlotKind::Connection ? m_connections : m_pages);
     // A slot may outlive the hub (a session's last handler is destroyed
     // with the io_context): then there is nothing to give back to.
@@ -44,9 +78,6 @@ void WebSessionHub::GiveBack(SlotKind kind)
         return;
     }
     --m_connections;
-    if (m_onConnectionFreed) {
-        m_onConnectionFreed();
-    }
 }
 
 void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,

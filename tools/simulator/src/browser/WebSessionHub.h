@@ -11,7 +11,6 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 
 namespace VunaSim {
 
+class HttpSession;
 class WebSocketSession;
 
 class WebSessionHub : public PageChannel, public std::enable_shared_from_this<WebSessionHub> {
@@ -46,8 +46,16 @@ public:
     Slot TakeSlot(SlotKind kind);
     bool IsFull(SlotKind kind) const;
     std::size_t GetConnectionCount() const { return m_connections; }
-    // Called whenever a connection's slot is given back (the server accepts again).
-    void SetConnectionFreedHandler(std::function<void()> handler) { m_onConnectionFreed = std::move(handler); }
+    // A slot for a new connection; at the cap, the connection that has
+    // waited longest for its request gives way (its slot comes back once it
+    // has closed, so for a moment one more is counted). Null when none is
+    // waiting: every slot holds a page or an answer being written.
+    Slot AdmitConnection();
+
+    // HTTP sessions waiting for a request, oldest first; the number names
+    // the wait for RemoveWaiting.
+    std::uint64_t AddWaiting(std::weak_ptr<HttpSession> session);
+    void RemoveWaiting(std::uint64_t wait);
     // Not owned; null: pages are served files only, and their messages are dropped.
     void SetListener(PageListener* pListener) { m_pListener = pListener; }
     bool ReadScreen(std::string& png) { return m_pListener != nullptr && m_pListener->ReadScreen(png); }
@@ -71,13 +79,15 @@ public:
 
 private:
     void Broadcast(const std::shared_ptr<const std::string>& message, bool binary);
+    Slot CountedSlot(SlotKind kind);
     void GiveBack(SlotKind kind);
 
     WebFiles m_files;
     ServerLimits m_limits;
     std::size_t m_connections = 0;
     std::size_t m_pages = 0;  // adopted WebSockets, handshaken or not
-    std::function<void()> m_onConnectionFreed;
+    std::uint64_t m_nextWait = 1;
+    std::map<std::uint64_t, std::weak_ptr<HttpSession>> m_waiting;
     PageListener* m_pListener = nullptr;
     std::uint16_t m_port = 0;
     std::uint64_t m_nextId = 1;
