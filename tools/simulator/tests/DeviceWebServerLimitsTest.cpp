@@ -242,15 +242,27 @@ TEST_F(DeviceWebServerLimitsTest, OutOfDescriptorsAcceptingBacksOffSaysSoOnceAnd
     close(lowestFree);
     rlimit none = before;
     none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    // Nothing below may need a descriptor of its own. The undefined-behaviour
+    // sanitizer opens a pipe to check the type behind a call it has not seen
+    // before: no calls on the fixture, and the log's stream checked once now.
+    std::ostream& logStream = log;
+    logStream.flush();
+    const tcp::endpoint endpoint = Endpoint();
+    const std::string request = Request("/device.css", "close");
+    boost::asio::io_context& io = Context();
+    DeviceWebServer& web = *server;
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &none));
     beast::error_code connectError;
-    client.connect(Endpoint(), connectError);
-    const std::string request = Request("/device.css", "close");
+    client.connect(endpoint, connectError);
     if (!connectError) {
         boost::asio::write(client, boost::asio::buffer(request), connectError);
     }
-    RunFor(milliseconds(400));
-    const std::uint64_t failures = server->GetAcceptFailureCount();
+    const Clock::time_point until = Clock::now() + milliseconds(400);
+    while (Clock::now() < until) {
+        io.restart();
+        io.run_one_until(until);
+    }
+    const std::uint64_t failures = web.GetAcceptFailureCount();
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_FALSE(connectError) << connectError.message();
 
