@@ -5,7 +5,11 @@
 
 #include "CairoHandles.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 namespace ContactSheet {
@@ -37,6 +41,55 @@ void DrawText(cairo_t* cr, const std::string& text, double x, double y, int widt
     pango_cairo_show_layout(cr, layout.get());
 }
 
+// The name with every byte that is no printable ASCII as '?', for messages.
+std::string Printable(const std::string& name)
+{
+    std::string shown = name;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+// An index is only a list of names: it may not send the sheet to read a
+// file elsewhere (an absolute path, "..", a control character, or a link
+// that leads out of the folder). A picture that is not there yet keeps its
+// plain path, and reading it fails later with its name.
+bool FindPictureInside(const std::string& folder, const std::string& name, std::string& path)
+{
+    if (name.empty() || name[0] == '/' || Printable(name) != name) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        if (name.compare(start, slash - start, "..") == 0) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    path = folder + name;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return errno == ENOENT;
+    }
+    const std::string real(resolved);
+    std::free(resolved);
+    char* resolvedFolder = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolvedFolder == nullptr) {
+        return false;
+    }
+    const std::string realFolder = std::string(resolvedFolder) + "/";
+    std::free(resolvedFolder);
+    if (real.compare(0, realFolder.size(), realFolder) != 0) {
+        return false;
+    }
+    path = real;
+    return true;
+}
+
 }  // namespace
 
 bool ReadIndex(const std::string& indexPath, std::vector<Entry>& entries, std::string& error)
@@ -48,7 +101,9 @@ bool ReadIndex(const std::string& indexPath, std::vector<Entry>& entries, std::s
     }
     const std::string folder = FolderOf(indexPath);
     std::string line;
+    int number = 0;
     while (std::getline(index, line)) {
+        ++number;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -56,8 +111,13 @@ bool ReadIndex(const std::string& indexPath, std::vector<Entry>& entries, std::s
             continue;
         }
         const std::size_t tab = line.find('\t');
+        const std::string name = line.substr(0, tab);
         Entry entry;
-        entry.picture = folder + line.substr(0, tab);
+        if (!FindPictureInside(folder, name, entry.picture)) {
+            error = indexPath + " line " + std::to_string(number) + ": the picture \"" + Printable(name) +
+                    "\" is not a file inside the index's folder";
+            return false;
+        }
         entry.caption = tab == std::string::npos ? std::string() : line.substr(tab + 1);
         entries.push_back(entry);
     }

@@ -14,8 +14,10 @@ struct Entry {
 };
 
 // The entries of a "NAME.png<TAB>caption" index, one per line; pictures are
-// named relative to the index's folder. False with a message when the index
-// cannot be read; a line without a tab names its picture with no caption.
+// named relative to the index's folder and must lie inside it (no absolute
+// path, no "..", no link leading out). False with a message when the index
+// cannot be read or names a picture outside; a line without a tab names its
+// picture with no caption.
 bool ReadIndex(const std::string& indexPath, std::vector<Entry>& entries, std::string& error);
 
 struct Layout {

@@ -1,12 +1,14 @@
 #include "ContactSheet.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,54 @@ TEST_F(ContactSheetTest, TheIndexNamesPicturesBesideItInOrder)
 
     EXPECT_FALSE(ContactSheet::ReadIndex(m_folder + "/missing.tsv", entries, error));
     EXPECT_NE(std::string::npos, error.find("missing.tsv")) << error;
+}
+
+// A forged index (a caption that carried a line break, say) cannot make the
+// sheet read a picture from anywhere but the shots folder.
+TEST_F(ContactSheetTest, TheIndexCannotNameAPictureOutsideItsFolder)
+{
+    char outsidePattern[] = "/tmp/contact-sheet-outside-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(outsidePattern));
+    const std::string outside = outsidePattern;
+    std::ofstream(outside + "/secret.png") << "not for the sheet";
+    ASSERT_EQ(0, mkdir((m_folder + "/shots").c_str(), 0700));
+    ASSERT_EQ(0, symlink((outside + "/secret.png").c_str(), (m_folder + "/shots/link-out.png").c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), (m_folder + "/shots/folder-out").c_str()));
+    MakePicture("shots/inside.png", 4, 4, 0, 0, 0);
+    ASSERT_EQ(0, symlink("inside.png", (m_folder + "/shots/link-in.png").c_str()));
+    MakePicture("beside.png", 4, 4, 0, 0, 0);
+
+    const std::string index = m_folder + "/shots/shots.tsv";
+    const std::string refused[] = {
+        outside + "/secret.png",
+        "../beside.png",
+        "sub/../../beside.png",
+        "..",
+        "link-out.png",
+        "folder-out/secret.png",
+        "inside\x1b.png",
+        "\tNo name",
+    };
+    for (const std::string& name : refused) {
+        std::ofstream(index) << "inside.png\tFine\n" << name << "\tForged\n";
+        std::vector<ContactSheet::Entry> entries;
+        std::string error;
+        EXPECT_FALSE(ContactSheet::ReadIndex(index, entries, error)) << name;
+        EXPECT_NE(std::string::npos, error.find("line 2: the picture")) << name << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("is not a file inside the index's folder")) << error;
+        EXPECT_EQ(std::string::npos, error.find('\x1b')) << "the message echoes a control character";
+    }
+
+    // Links that stay inside, and a picture not made yet, are fine.
+    std::ofstream(index) << "inside.png\tA\nlink-in.png\tB\nlater.png\tC\n";
+    std::vector<ContactSheet::Entry> entries;
+    std::string error;
+    ASSERT_TRUE(ContactSheet::ReadIndex(index, entries, error)) << error;
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ(m_folder + "/shots/inside.png", entries[0].picture);
+    EXPECT_EQ(m_folder + "/shots/inside.png", entries[1].picture);
+    EXPECT_EQ(m_folder + "/shots/later.png", entries[2].picture);
+    std::system(("rm -rf '" + outside + "'").c_str());
 }
 
 TEST_F(ContactSheetTest, EachPictureSitsInItsCellWithItsCaptionUnderIt)

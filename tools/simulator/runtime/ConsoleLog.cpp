@@ -1,5 +1,7 @@
 #include "ConsoleLog.h"
 
+#include "TerminalText.h"
+
 namespace VunaSim {
 
 namespace {
@@ -50,7 +52,8 @@ void ConsoleLog::OnLogEntry(const VunaDevice::LogEntry& entry)
     if (m_shown.size() < MAX_REMEMBERED) {
         m_shown.insert(text);
     }
-    m_out << text << std::endl;
+    // An entry may quote what an ad server or a page sent.
+    m_out << EscapeControls(text) << std::endl;
 }
 
 }  // namespace VunaSim

@@ -15,6 +15,7 @@
 #include "ScriptFrontEnd.h"
 #include "Simulator.h"
 #include "StatsClient.h"
+#include "TerminalText.h"
 #include "TextParse.h"
 #include "vuna/base/Log.h"
 #include "vuna/device/DeviceLog.h"
@@ -41,12 +42,21 @@ const int SERVER_START_TIMEOUT_MS = 15000;
 // Fetches the server's statistics into path, and says how many reports it recorded.
 void SaveStats(const std::string& serverUrl, const std::string& path)
 {
-    std::string body;
-    std::string error;
-    if (!StatsClient::Fetch(serverUrl, body, error)) {
-        std::cerr << GetProgramName() << ": " << error << "\n";
+    // The file is for reading later, so it may be larger than what the page
+    // reads; a bound still, as the server may list any number of reports.
+    StatsLimits limits;
+    limits.maxBytes = 64 * 1024 * 1024;
+    limits.timeout = std::chrono::seconds(10);
+    const StatsResult stats = StatsClient::Fetch(serverUrl, limits);
+    if (!stats.ok) {
+        std::cerr << GetProgramName() << ": " << EscapeControls(stats.error) << "\n";
         return;
     }
+    if (stats.cut) {
+        std::cerr << GetProgramName() << ": the server's statistics are longer than " << (limits.maxBytes >> 20)
+                  << " MiB; " << path << " holds their start only\n";
+    }
+    const std::string& body = stats.body;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << body;
     if (!file) {

@@ -12,6 +12,7 @@
 #include "HostApp.h"
 #include "PlatformText.h"
 #include "ProgramName.h"
+#include "TerminalText.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/device/DeviceClock.h"
 #include "vuna/device/DeviceSettings.h"
@@ -85,7 +86,7 @@ bool DeviceDriver::Start(std::string& error)
     m_observer.SetHandoffHandler(
         [this](const std::string& id, const std::vector<std::string>& arguments) { ShowHandoff(id, arguments); });
     m_observer.SetProblemHandler(
-        [](const std::string& message) { std::cerr << GetProgramName() << ": " << message << std::endl; });
+        [](const std::string& message) { std::cerr << GetProgramName() << ": " << EscapeControls(message) << std::endl; });
 
     m_started = true;
     if (!m_host.Start(m_observer, error)) {
@@ -291,11 +292,12 @@ bool DeviceDriver::SaveShot(const std::string& name, const std::string& caption,
         return false;
     }
     // Every picture is listed with its caption, in the order taken, for the
-    // contact sheet.
+    // contact sheet: one line each, the name and the caption each confined to
+    // its column (a tab in a caption is a blank, other controls are escaped).
     std::string line = caption.empty() ? name : caption;
     std::replace(line.begin(), line.end(), '\t', ' ');
     std::ofstream index(folder + "/" + SHOTS_INDEX, std::ios::app);
-    index << name << ".png\t" << line << "\n";
+    index << EscapeControls(name) << ".png\t" << EscapeControls(line) << "\n";
     if (!index) {
         error = "cannot add " + name + " to " + folder + "/" + SHOTS_INDEX;
         return false;

@@ -112,8 +112,9 @@ bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
     }
     if (what == "persist-timer") {
         step.kind = StepKind::HostPersistTimer;
-        if (!ParseInt(rest, step.milliseconds)) {
-            error = "host persist-timer needs milliseconds, got \"" + rest + "\"";
+        // The library ignores a negative interval: saying ok to one would mislead.
+        if (!ParseInt(rest, step.milliseconds) || step.milliseconds < 0) {
+            error = "host persist-timer needs milliseconds, 0 (stop) or more, got \"" + rest + "\"";
             return false;
         }
         return true;
@@ -130,6 +131,20 @@ bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
     return false;
 }
 
+// A step is one line of text: a line break or another control character in
+// it (a page can send any) would forge lines in what the step writes, such
+// as a shot's caption in the shots index. A tab is a blank between words.
+bool HasControlCharacter(const std::string& line)
+{
+    for (const char c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ScriptParser::IsSkipped(const std::string& line)
@@ -142,6 +157,10 @@ bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::str
 {
     step = ScriptStep();
     step.text = Trim(line);
+    if (HasControlCharacter(step.text)) {
+        error = "a step is one line of text without control characters";
+        return false;
+    }
     std::string args;
     const std::string verb = NextWord(step.text, args);
 

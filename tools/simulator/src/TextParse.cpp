@@ -14,11 +14,52 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// [+-]digits[.digits][e[+-]digits], or with digits only after the point:
+// what strtod reads besides (hexadecimal, "inf", "nan") is no number a
+// person writes in a script or on the command line.
+bool IsDecimalNumber(const std::string& text)
+{
+    std::size_t at = 0;
+    const auto digits = [&text, &at] {
+        const std::size_t from = at;
+        while (at < text.size() && IsDigit(text[at])) {
+            ++at;
+        }
+        return at - from;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    std::size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+
 }  // namespace
 
 bool ParseDouble(const std::string& text, double& value)
 {
-    if (text.empty() || IsBlank(text.front())) {
+    if (!IsDecimalNumber(text)) {
         return false;
     }
     char* end = nullptr;

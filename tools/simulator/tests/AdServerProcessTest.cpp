@@ -23,12 +23,12 @@ TEST(AdServerProcessTest, StartsTheServerWhichAnswersUntilStopped)
     const std::string url = server.GetUrl();
     ASSERT_EQ(0u, url.find("http://127.0.0.1:"));
 
-    std::string body;
-    ASSERT_TRUE(StatsClient::Fetch(url, body, error)) << error;
-    EXPECT_NE(std::string::npos, body.find("\"reportCount\":0")) << body;
+    const StatsResult stats = StatsClient::Fetch(url, StatsLimits());
+    ASSERT_TRUE(stats.ok) << stats.error;
+    EXPECT_NE(std::string::npos, stats.body.find("\"reportCount\":0")) << stats.body;
 
     server.Stop();
-    EXPECT_FALSE(StatsClient::Fetch(url, body, error));
+    EXPECT_FALSE(StatsClient::Fetch(url, StatsLimits()).ok);
 }
 
 TEST(AdServerProcessTest, AProgramThatCannotRunIsReported)

@@ -34,7 +34,7 @@ TEST(BrowserCommandTest, ReadsEachKindOfMessage)
         {R"({"type":"key","key":"softkey1"})", [](const BrowserCommand& c) { return c.key == StepKey::Softkey1; }},
         {R"({"type":"key","key":"option"})", [](const BrowserCommand& c) { return c.key == StepKey::Option; }},
         {R"({"type":"rotate","id":-3.5e2})",
-         [](const BrowserCommand& c) { return c.kind == CommandKind::Rotate && c.id == "-3.5e2"; }},
+         [](const BrowserCommand& c) { return c.kind == CommandKind::Rotate && c.id == "-350.0"; }},
         {R"({"type":"profile","profile":"low"})",
          [](const BrowserCommand& c) { return c.kind == CommandKind::Profile && c.profile == ScreenChoice::Low; }},
         {R"({"type":"profile","profile":"high"})",
@@ -89,6 +89,22 @@ TEST(BrowserCommandTest, RefusesMalformedMessagesWithTheReasonAndKeepsTheirId)
         {R"({"type":"speed"})", "\"factor\" must be a number", ""},
         {R"({"type":"locate","name":""})", "\"name\" must hold 1 to", ""},
         {R"({"type":"step"})", "\"text\" must be a string", ""},
+        // Each value's JSON type counts: a string that reads as a number is a string.
+        {R"({"type":"touch","status":"pressed","x":"10","y":20,"id":8})", "\"x\" must be a number", "8"},
+        {R"({"type":"touch","status":"pressed","x":10,"y":"2e1"})", "\"y\" must be a number", ""},
+        {R"({"type":"speed","factor":"5"})", "\"factor\" must be a number", ""},
+        {R"({"type":"speed","factor":true})", "\"factor\" must be a number", ""},
+        {R"({"type":"speed","factor":null})", "\"factor\" must be a number", ""},
+        {R"({"type":"rotate","id":"9"})", "\"id\" must be a number", ""},
+        {R"({"type":"rotate","id":1e400})", "not JSON", ""},
+        {R"({"type":"key","key":1})", "\"key\" must be a string", ""},
+        {R"({"type":"locate","name":["Map"]})", "\"name\" must be a string", ""},
+        // Hexadecimal, infinite, not-a-number and overflowing values are no JSON numbers.
+        {R"({"type":"speed","factor":0x10})", "not JSON", ""},
+        {R"({"type":"speed","factor":0x1p3})", "not JSON", ""},
+        {R"({"type":"speed","factor":Infinity})", "not JSON", ""},
+        {R"({"type":"speed","factor":NaN})", "not JSON", ""},
+        {R"({"type":"touch","status":"pressed","x":1e400,"y":1})", "not JSON", ""},
     };
     for (const Case& c : cases) {
         BrowserCommand command;

@@ -7,11 +7,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DeviceWebServer.h"
+#include "StandInStatsServer.h"
 
 namespace VunaSim { namespace {
 
@@ -153,21 +156,36 @@ protected:
     {
         BrowserFrontEnd::Settings settings;
         settings.serverUrl = "http://127.0.0.1:4242";
-        settings.fetchStats = [this](std::string& body, std::string& error) {
+        // Fetches are answered when the test says so (AnswerStats), as the
+        // page server's io_context would answer them later.
+        settings.fetchStats = [this](StatsClient::Done done) {
             ++statsFetches;
-            if (statsBody.empty()) {
-                error = "connection refused";
-                return false;
-            }
-            body = statsBody;
-            return true;
+            pendingStats.push_back(std::move(done));
         };
+        settings.pLog = &log;
         return settings;
+    }
+
+    // Answers the fetches under way with statsBody (a failure when it is empty).
+    void AnswerStats(bool cut = false)
+    {
+        std::vector<StatsClient::Done> pending;
+        pending.swap(pendingStats);
+        for (const StatsClient::Done& done : pending) {
+            StatsResult result;
+            result.ok = !statsBody.empty();
+            result.body = statsBody;
+            result.cut = cut;
+            result.error = statsBody.empty() ? "connection refused" : "";
+            done(result);
+        }
     }
 
     FakeDevice device;
     FakePages pages;
+    std::ostringstream log;
     int statsFetches = 0;
+    std::vector<StatsClient::Done> pendingStats;
     std::string statsBody = R"({"reports":[{"actionType":"IMPRESSION"},{"actionType":"IMPRESSION"},)"
                             R"({"actionType":"LANDINGPAGE"}]})";
     BrowserFrontEnd frontEnd{device, pages, MakeSettings()};
@@ -182,7 +200,8 @@ TEST_F(BrowserFrontEndTest, APageThatConnectsGetsTheStateTheScreenTheRecentEvent
     pages.sent.clear();
     frontEnd.OnPageOpened(3);
 
-    ASSERT_EQ(1u + 1u + 200u + 1u, pages.sent.size());
+    // Nothing waits for the ad server: the reports come once fetched.
+    ASSERT_EQ(1u + 1u + 200u, pages.sent.size());
     EXPECT_EQ(R"({"type":"device","profile":"high","width":480,"height":800,"orientation":"portrait",)"
               R"("form":"main","speed":1,"server":"http://127.0.0.1:4242"})",
               pages.sent[0].bytes);
@@ -193,14 +212,74 @@ TEST_F(BrowserFrontEndTest, APageThatConnectsGetsTheStateTheScreenTheRecentEvent
     EXPECT_EQ(3u, pages.sent[2].to);
     EXPECT_EQ(R"({"type":"event","event":{"t":5,"kind":"log"}})", pages.sent[2].bytes);
     EXPECT_EQ(R"({"type":"event","event":{"t":204,"kind":"log"}})", pages.sent[201].bytes);
-    EXPECT_EQ(R"({"type":"stats","total":3,"reports":{"IMPRESSION":2,"LANDINGPAGE":1}})", pages.sent[202].bytes);
+    EXPECT_EQ(0, statsFetches);
+    frontEnd.Tick(start);
+    EXPECT_EQ(1, statsFetches);
+    AnswerStats();
+    EXPECT_EQ(R"({"type":"stats","total":3,"reports":{"IMPRESSION":2,"LANDINGPAGE":1}})", pages.sent.back().bytes);
+    EXPECT_EQ(0u, pages.sent.back().to);
 
-    // A second page gets the frame already rendered, to itself only.
+    // A second page gets the frame already rendered and the last reports at
+    // once, to itself only.
     pages.sent.clear();
+    const int encodings = device.encodings;
     frontEnd.OnPageOpened(4);
     ASSERT_TRUE(pages.sent[1].binary);
     EXPECT_EQ(4u, pages.sent[1].to);
-    EXPECT_EQ(1, device.encodings);
+    EXPECT_EQ(encodings, device.encodings);
+    EXPECT_EQ(R"({"type":"stats","total":3,"reports":{"IMPRESSION":2,"LANDINGPAGE":1}})", pages.sent.back().bytes);
+    EXPECT_EQ(4u, pages.sent.back().to);
+}
+
+// The reports are never waited for: while a fetch is out, pages open and
+// their commands are carried out; one fetch at a time; a list over the cap
+// reaches the pages marked cut; a failing server is told once per spell.
+TEST_F(BrowserFrontEndTest, TheReportsAreFetchedOneAtATimeWithoutHoldingPagesOrCommands)
+{
+    frontEnd.OnPageOpened(1);
+    frontEnd.Tick(start);
+    ASSERT_EQ(1, statsFetches);
+    frontEnd.OnPageOpened(2);
+    frontEnd.OnPageMessage(2, R"({"type":"rotate","id":1})");
+    EXPECT_EQ(std::vector<std::string>{"rotate"}, device.actions);
+    EXPECT_EQ(1u, pages.TextsWith(R"({"type":"result","id":1,"ok":true})").size());
+    frontEnd.Tick(start + milliseconds(5000));
+    EXPECT_EQ(1, statsFetches) << "a second fetch while one is out";
+
+    AnswerStats(true);
+    EXPECT_EQ(1u, pages.TextsWith(R"("reports":{"IMPRESSION":2,"LANDINGPAGE":1},"cut":true})").size());
+    // The page that opened meanwhile asked for fresh reports too.
+    frontEnd.Tick(start + milliseconds(6000));
+    EXPECT_EQ(2, statsFetches);
+
+    statsBody.clear();
+    AnswerStats();
+    for (int i = 0; i < 3; ++i) {
+        device.pListener_->OnEventLine(REPORT_REPLY);
+        frontEnd.Tick(start + milliseconds(7000 + 1000 * i));
+        AnswerStats();
+    }
+    EXPECT_EQ(5, statsFetches);
+    const std::string told = log.str();
+    EXPECT_NE(std::string::npos, told.find("the ad server's reports cannot be read: connection refused")) << told;
+    EXPECT_EQ(told.find("cannot be read"), told.rfind("cannot be read")) << "told more than once:\n" << told;
+}
+
+// A page's text may hold terminal escapes; the terminal gets them escaped.
+TEST_F(BrowserFrontEndTest, ARefusedMessageIsToldOnTheTerminalWithItsControlCharactersEscaped)
+{
+    frontEnd.OnPageMessage(2, R"({"type":"fly\u001b]0;owned\u0007\u001b[2J\n","id":5})");
+    device.failWith = "nothing named \x1b[31mred";
+    frontEnd.OnPageMessage(2, R"({"type":"step","text":"tap x"})");
+    const std::string told = log.str();
+    EXPECT_NE(std::string::npos, told.find(R"(unknown message type "fly\x1b]0;owned\x07\x1b[2J\n")")) << told;
+    EXPECT_NE(std::string::npos, told.find(R"(nothing named \x1b[31mred)")) << told;
+    for (const char c : told) {
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << "a control character reached the log";
+    }
+    EXPECT_EQ(2, static_cast<int>(std::count(told.begin(), told.end(), '\n')));
+    // The page itself gets its answer as JSON, escaped the JSON way.
+    EXPECT_EQ(1u, pages.TextsWith(R"(unknown message type \"fly\u001b]0;owned\u0007\u001b[2J\n\")").size());
 }
 
 TEST_F(BrowserFrontEndTest, CarriesOutEachCommandAndAnswersItsId)
@@ -302,6 +381,27 @@ TEST_F(BrowserFrontEndTest, RendersAtMostEveryHundredMillisecondsAndSendsOnlyCha
     EXPECT_EQ(2u, pages.Frames().size());
 }
 
+// GET /screen.png may come any number of times: it is the frame last
+// rendered, encoded only when there is none yet.
+TEST_F(BrowserFrontEndTest, TheScreenIsReadFromTheLastFrameWithoutEncodingAgain)
+{
+    std::string png;
+    ASSERT_TRUE(frontEnd.ReadScreen(png));
+    EXPECT_EQ("png 1", png);
+    frontEnd.Tick(start);
+    const int encodings = device.encodings;
+    device.screen = "png 2";
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(frontEnd.ReadScreen(png));
+    }
+    EXPECT_EQ("png 1", png);
+    EXPECT_EQ(encodings, device.encodings);
+    device.pListener_->OnEventLine(R"({"t":1,"kind":"view"})");
+    frontEnd.Tick(start + milliseconds(100));
+    ASSERT_TRUE(frontEnd.ReadScreen(png));
+    EXPECT_EQ("png 2", png);
+}
+
 TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASecond)
 {
     frontEnd.Tick(start);
@@ -313,12 +413,14 @@ TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASeco
     device.pListener_->OnEventLine(REPORT_REPLY);
     frontEnd.Tick(start + milliseconds(1000));
     EXPECT_EQ(1, statsFetches);
+    AnswerStats();
     device.pListener_->OnEventLine(REPORT_REPLY);
     device.pListener_->OnEventLine(REPORT_REPLY);
     frontEnd.Tick(start + milliseconds(1500));
     EXPECT_EQ(1, statsFetches);
     frontEnd.Tick(start + milliseconds(2000));
     EXPECT_EQ(2, statsFetches);
+    AnswerStats();
     EXPECT_EQ(2u, pages.TextsWith(R"({"type":"stats","total":3,)").size());
 
     // A server that cannot be reached: nothing is sent, and nothing breaks.
@@ -326,6 +428,7 @@ TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASeco
     device.pListener_->OnEventLine(REPORT_REPLY);
     frontEnd.Tick(start + milliseconds(3000));
     EXPECT_EQ(3, statsFetches);
+    AnswerStats();
     EXPECT_EQ(2u, pages.TextsWith(R"("type":"stats")").size());
 }
 
@@ -354,13 +457,56 @@ TEST_F(BrowserFrontEndTest, HandoffsAndTheAppsEndReachEveryPage)
     EXPECT_EQ(2u, pages.TextsWith(R"({"type":"ended"})").size());
 }
 
+// A page of the loop tests: connects to the server; once handshaken it
+// calls onOpen, then collects every message (calling onMessage after each).
+struct LoopPage {
+    typedef boost::beast::websocket::stream<boost::beast::tcp_stream> Socket;
+
+    LoopPage(DeviceWebServer& server, std::function<void(Socket&)> onOpen,
+             std::function<void(const std::string&)> onMessage = nullptr)
+        : ws(server.GetContext()), m_onMessage(std::move(onMessage))
+    {
+        boost::beast::get_lowest_layer(ws).connect(
+            boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), server.GetPort()));
+        ws.async_handshake("127.0.0.1:" + std::to_string(server.GetPort()), "/ws",
+                           [this, onOpen](boost::beast::error_code ec) {
+                               ASSERT_FALSE(ec) << ec.message();
+                               if (onOpen) {
+                                   onOpen(ws);
+                               }
+                               ReadNext();
+                           });
+    }
+
+    void ReadNext()
+    {
+        ws.async_read(m_buffer, [this](boost::beast::error_code ec, std::size_t) {
+            if (ec) {
+                return;
+            }
+            received.push_back(boost::beast::buffers_to_string(m_buffer.data()));
+            m_buffer.consume(m_buffer.size());
+            if (m_onMessage) {
+                m_onMessage(received.back());
+            }
+            ReadNext();
+        });
+    }
+
+    Socket ws;
+    std::vector<std::string> received;
+
+private:
+    boost::beast::flat_buffer m_buffer;
+    std::function<void(const std::string&)> m_onMessage;
+};
+
 // The loop itself, with the real web server: a page that connects while it
 // runs is served between the device's slices, and once the loop ends the
 // server no longer reaches the front-end.
 TEST(BrowserFrontEndRunTest, ServesPagesBetweenTheDevicesSlicesUntilStopped)
 {
     namespace beast = boost::beast;
-    namespace websocket = boost::beast::websocket;
     char folder[] = "/tmp/vuna-web-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(folder));
     DeviceWebServer server(folder);
@@ -371,27 +517,12 @@ TEST(BrowserFrontEndRunTest, ServesPagesBetweenTheDevicesSlicesUntilStopped)
     settings.serverUrl = "http://127.0.0.1:4242";
     BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
 
-    websocket::stream<beast::tcp_stream> page(server.GetContext());
-    beast::flat_buffer buffer;
-    std::vector<std::string> received;
-    std::function<void()> readNext = [&] {
-        page.async_read(buffer, [&](beast::error_code ec, std::size_t) {
-            if (ec) {
-                return;
-            }
-            received.push_back(beast::buffers_to_string(buffer.data()));
-            buffer.consume(buffer.size());
-            readNext();
-        });
-    };
-    beast::get_lowest_layer(page).connect(
-        boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), server.GetPort()));
-    page.async_handshake("127.0.0.1:" + std::to_string(server.GetPort()), "/ws", [&](beast::error_code ec) {
-        ASSERT_FALSE(ec) << ec.message();
+    LoopPage loopPage(server, [](LoopPage::Socket& page) {
         page.text(true);
         page.write(boost::asio::buffer(std::string(R"({"type":"speed","factor":3})")));
-        readNext();
     });
+    LoopPage::Socket& page = loopPage.ws;
+    const std::vector<std::string>& received = loopPage.received;
 
     // Stops once the page has its greeting and its speed took effect, or
     // after a bound of slices (some 20 ms each).
@@ -427,6 +558,93 @@ TEST(BrowserFrontEndRunTest, ServesPagesBetweenTheDevicesSlicesUntilStopped)
     EXPECT_EQ(beast::http::status::service_unavailable, response.result());
     beast::get_lowest_layer(page).close();
     rmdir(folder);
+}
+
+}}  // namespace VunaSim
+
+namespace VunaSim { namespace {
+
+// The loop with the real web server and an ad server whose /stats never
+// comes (it accepts, then says nothing; or sends far more than the cap): a
+// page opens and its commands are carried out while the fetch is still out,
+// and the fetch ends at its own limits.
+TEST(BrowserFrontEndRunTest, PagesAndTheirCommandsNeverWaitForTheReports)
+{
+    namespace beast = boost::beast;
+    for (const auto answer : {StandInStatsServer::Answer::Silence, StandInStatsServer::Answer::Huge}) {
+        char folder[] = "/tmp/vuna-web-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        DeviceWebServer server(folder);
+        std::string error;
+        ASSERT_TRUE(server.Listen(0, error)) << error;
+        StandInStatsServer adServer(server.GetContext(), answer, 512 * 1024 * 1024);
+        FakeDevice device;
+        std::ostringstream log;
+        BrowserFrontEnd::Settings settings;
+        settings.serverUrl = adServer.GetUrl();
+        settings.pLog = &log;
+        bool fetchDone = false;
+        StatsResult fetched;
+        settings.fetchStats = [&](StatsClient::Done done) {
+            StatsLimits limits;
+            limits.maxBytes = 64 * 1024;
+            limits.timeout = std::chrono::milliseconds(1500);
+            StatsClient::FetchAsync(server.GetContext(), adServer.GetUrl(), limits,
+                                    [&, done](const StatsResult& result) {
+                                        fetchDone = true;
+                                        fetched = result;
+                                        done(result);
+                                    });
+        };
+        BrowserFrontEnd frontEnd(device, server.GetChannel(), settings);
+
+        bool answeredWhileFetching = false;
+        LoopPage loopPage(server, nullptr, [&](const std::string& message) {
+            if (message.find(R"({"type":"result","id":1,"ok":true})") != std::string::npos) {
+                answeredWhileFetching = !fetchDone && adServer.GetConnections() == 1;
+            }
+        });
+        LoopPage::Socket& page = loopPage.ws;
+        const std::vector<std::string>& received = loopPage.received;
+
+        // Once the fetch is out, the page rotates the device; the loop stops
+        // when the fetch is done and the page has what it brought, or after
+        // a bound of slices (some 20 ms each).
+        const auto has = [&received](const std::string& part) {
+            return std::any_of(received.begin(), received.end(),
+                               [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+        };
+        const bool silent = answer == StandInStatsServer::Answer::Silence;
+        bool asked = false;
+        volatile std::sig_atomic_t stop = 0;
+        device.onSlice = [&] {
+            if (!asked && adServer.GetConnections() == 1 && !received.empty()) {
+                asked = true;
+                page.text(true);
+                page.write(boost::asio::buffer(std::string(R"({"type":"rotate","id":1})")));
+            }
+            if ((fetchDone && has(R"("id":1)") && (silent || has(R"("cut":true)"))) || device.slices > 400) {
+                stop = 1;
+            }
+        };
+        frontEnd.Run(server, stop);
+
+        EXPECT_EQ(std::vector<std::string>{"rotate"}, device.actions);
+        ASSERT_TRUE(fetchDone);
+        if (silent) {
+            EXPECT_TRUE(answeredWhileFetching) << "the command waited for the reports";
+            EXPECT_FALSE(fetched.ok);
+            EXPECT_NE(std::string::npos, log.str().find("no whole answer within 1500 ms")) << log.str();
+        } else {
+            EXPECT_TRUE(fetched.ok) << fetched.error;
+            EXPECT_TRUE(fetched.cut);
+            EXPECT_EQ(64u * 1024, fetched.body.size());
+            EXPECT_TRUE(has(R"("cut":true)")) << "the page was not told that the list was cut";
+            EXPECT_LT(adServer.GetBytesSent(), 64u * 1024 * 1024) << "the rest was read after all";
+        }
+        beast::get_lowest_layer(page).close();
+        rmdir(folder);
+    }
 }
 
 }}  // namespace VunaSim

@@ -68,6 +68,17 @@ TEST_F(StepRunnerTest, TapsWaitsAndShotsWorkOnAnyHostApp)
     EXPECT_EQ("wait 5", steps[2]);
 }
 
+// A caption (a page may send any text) cannot forge lines or columns in the
+// shots index that the contact sheet reads.
+TEST_F(StepRunnerTest, AShotsCaptionStaysOnItsOwnLineAndColumn)
+{
+    ASSERT_NE(nullptr, StartButtonSession());
+    DeviceDriver& driver = m_session->GetDriver();
+    std::string error;
+    ASSERT_TRUE(driver.SaveShot("one", "A\ncaption\tforged.png\r\x1b[2J", error)) << error;
+    EXPECT_EQ("one.png\tA\\ncaption forged.png\\r\\x1b[2J\n", ReadBytes(m_options.shotsDir + "/shots.tsv"));
+}
+
 TEST_F(StepRunnerTest, StepsTheAppCannotTakeAreRefusedWithTheirReason)
 {
     ButtonHost* pHost = StartButtonSession();

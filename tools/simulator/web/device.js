@@ -387,6 +387,8 @@ function showStats(data) {
     cell.className = 'count';
   }
   $('reports-total').textContent = `(${data.total ?? 0})`;
+  // The server's list was longer than the simulator reads: these counts are of its start.
+  $('reports-cut').hidden = !data.cut;
 }
 
 function showEnded() {

@@ -1,36 +1,25 @@
 #include "BrowserCommand.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <cmath>
-#include <regex>
-#include <sstream>
-
-#include "TextParse.h"
+#include <nlohmann/json.hpp>
 
 namespace VunaSim {
 
-namespace pt = boost::property_tree;
-
 namespace {
+
+using Json = nlohmann::json;
 
 const std::size_t MAX_TEXT_BYTES = 1024;
 
-// The JSON reader keeps every value as text; numbers are checked here.
-bool IsJsonNumber(const std::string& text)
+// The reader keeps each value's JSON type: "5" is a string, not a number.
+bool ReadText(const Json& message, const char* key, std::string& value, std::string& error)
 {
-    static const std::regex NUMBER("-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
-    return std::regex_match(text, NUMBER);
-}
-
-bool ReadText(const pt::ptree& message, const char* key, std::string& value, std::string& error)
-{
-    const boost::optional<const pt::ptree&> child = message.get_child_optional(key);
-    if (!child || !child->empty()) {
+    const auto found = message.find(key);
+    if (found == message.end() || !found->is_string()) {
         error = std::string("\"") + key + "\" must be a string";
         return false;
     }
-    value = child->data();
+    value = found->get<std::string>();
     if (value.empty() || value.size() > MAX_TEXT_BYTES) {
         error = std::string("\"") + key + "\" must hold 1 to " + std::to_string(MAX_TEXT_BYTES) + " bytes";
         return false;
@@ -38,19 +27,19 @@ bool ReadText(const pt::ptree& message, const char* key, std::string& value, std
     return true;
 }
 
-bool ReadNumber(const pt::ptree& message, const char* key, double& value, std::string& error)
+bool ReadNumber(const Json& message, const char* key, double& value, std::string& error)
 {
-    const boost::optional<const pt::ptree&> child = message.get_child_optional(key);
-    if (!child || !child->empty() || !IsJsonNumber(child->data()) || !ParseDouble(child->data(), value) ||
-        !std::isfinite(value)) {
+    const auto found = message.find(key);
+    if (found == message.end() || !found->is_number() || !std::isfinite(found->get<double>())) {
         error = std::string("\"") + key + "\" must be a number";
         return false;
     }
+    value = found->get<double>();
     return true;
 }
 
 // Screen pixels: whole numbers in a sane range (the page rounds).
-bool ReadPixel(const pt::ptree& message, const char* key, int& value, std::string& error)
+bool ReadPixel(const Json& message, const char* key, int& value, std::string& error)
 {
     double number = 0;
     if (!ReadNumber(message, key, number, error)) {
@@ -64,7 +53,7 @@ bool ReadPixel(const pt::ptree& message, const char* key, int& value, std::strin
     return true;
 }
 
-bool ReadTouch(const pt::ptree& message, BrowserCommand& command, std::string& error)
+bool ReadTouch(const Json& message, BrowserCommand& command, std::string& error)
 {
     static const struct {
         const char* name;
@@ -92,7 +81,7 @@ bool ReadTouch(const pt::ptree& message, BrowserCommand& command, std::string& e
     return ReadPixel(message, "x", command.x, error) && ReadPixel(message, "y", command.y, error);
 }
 
-bool ReadKey(const pt::ptree& message, BrowserCommand& command, std::string& error)
+bool ReadKey(const Json& message, BrowserCommand& command, std::string& error)
 {
     std::string key;
     if (!ReadText(message, "key", key, error)) {
@@ -106,7 +95,7 @@ bool ReadKey(const pt::ptree& message, BrowserCommand& command, std::string& err
     return false;
 }
 
-bool ReadProfile(const pt::ptree& message, BrowserCommand& command, std::string& error)
+bool ReadProfile(const Json& message, BrowserCommand& command, std::string& error)
 {
     std::string profile;
     if (!ReadText(message, "profile", profile, error)) {
@@ -120,7 +109,7 @@ bool ReadProfile(const pt::ptree& message, BrowserCommand& command, std::string&
     return false;
 }
 
-bool ReadSpeed(const pt::ptree& message, BrowserCommand& command, std::string& error)
+bool ReadSpeed(const Json& message, BrowserCommand& command, std::string& error)
 {
     if (!ReadNumber(message, "factor", command.speed, error)) {
         return false;
@@ -132,7 +121,7 @@ bool ReadSpeed(const pt::ptree& message, BrowserCommand& command, std::string& e
     return true;
 }
 
-bool ReadBody(const pt::ptree& message, BrowserCommand& command, std::string& error)
+bool ReadBody(const Json& message, BrowserCommand& command, std::string& error)
 {
     std::string type;
     if (!ReadText(message, "type", type, error)) {
@@ -179,33 +168,27 @@ bool ReadBody(const pt::ptree& message, BrowserCommand& command, std::string& er
 bool BrowserCommand::Parse(const std::string& json, BrowserCommand& command, std::string& error)
 {
     command = BrowserCommand();
-    pt::ptree message;
-    try {
-        std::istringstream in(json);
-        pt::read_json(in, message);
-    } catch (const pt::json_parser_error& failure) {
-        error = "not JSON: " + failure.message();
-        return false;
-    } catch (const pt::ptree_error& failure) {
-        error = std::string("not JSON: ") + failure.what();
+    // No exceptions: a text that is no JSON comes back discarded.
+    const Json message = Json::parse(json, nullptr, false);
+    if (message.is_discarded()) {
+        error = "not JSON";
         return false;
     }
-    // A lone value reads as a tree with data; an array as one whose children have empty keys.
-    if (!message.data().empty() || (!message.empty() && message.front().first.empty())) {
+    if (!message.is_object()) {
         error = "not a JSON object";
         return false;
     }
-    const pt::ptree& read = message;
-    const boost::optional<const pt::ptree&> id = read.get_child_optional("id");
-    if (id) {
-        if (!id->empty() || !IsJsonNumber(id->data())) {
+    const auto id = message.find("id");
+    if (id != message.end()) {
+        // A number too large for a double would be written back as null.
+        if (!id->is_number() || !std::isfinite(id->get<double>())) {
             error = "\"id\" must be a number";
             return false;
         }
         command.hasId = true;
-        command.id = id->data();
+        command.id = id->dump();
     }
-    return ReadBody(read, command, error);
+    return ReadBody(message, command, error);
 }
 
 }  // namespace VunaSim

@@ -1,10 +1,9 @@
 #include "BrowserFrontEnd.h"
 
-#include <iostream>
-
 #include "DeviceWebServer.h"
 #include "PageMessages.h"
 #include "StatsClient.h"
+#include "TerminalText.h"
 
 namespace VunaSim {
 
@@ -19,7 +18,7 @@ bool IsReportReply(const std::string& line)
 }  // namespace
 
 BrowserFrontEnd::BrowserFrontEnd(LiveDevice& device, PageChannel& pages, Settings settings)
-    : m_device(device), m_pages(pages), m_settings(std::move(settings))
+    : m_device(device), m_pages(pages), m_settings(std::move(settings)), m_pSelf(std::make_shared<BrowserFrontEnd*>(this))
 {
     m_device.SetListener(this);
 }
@@ -54,13 +53,10 @@ void BrowserFrontEnd::Tick(Clock::time_point now)
         m_lastRender = now;
         RenderIfChanged();
     }
-    if (m_statsWanted && now - m_lastStats >= STATS_INTERVAL) {
+    if (m_statsWanted && !m_statsFetching && now - m_lastStats >= STATS_INTERVAL) {
         m_statsWanted = false;
         m_lastStats = now;
-        const std::string stats = FetchStats();
-        if (!stats.empty()) {
-            m_pages.BroadcastText(stats);
-        }
+        FetchStats();
     }
     SendStateIfChanged();
     if (m_device.IsAppEnded() && !m_endSent) {
@@ -81,10 +77,11 @@ void BrowserFrontEnd::OnPageOpened(std::uint64_t socketId)
     for (const std::string& event : m_recentEvents) {
         m_pages.SendText(socketId, event);
     }
-    const std::string stats = FetchStats();
-    if (!stats.empty()) {
-        m_pages.SendText(socketId, stats);
+    // The last reports now, fresh ones once fetched (never waited for here).
+    if (!m_statsMessage.empty()) {
+        m_pages.SendText(socketId, m_statsMessage);
     }
+    m_statsWanted = true;
     if (m_endSent) {
         m_pages.SendText(socketId, PageMessages::Ended());
     }
@@ -102,8 +99,8 @@ void BrowserFrontEnd::OnPageMessage(std::uint64_t socketId, const std::string& t
     }
     const bool ok = parsed && Carry(command, error);
     if (!ok) {
-        std::cerr << "vuna-sim: a page's message was refused: " << error << " (BrowserFrontEnd::OnPageMessage, "
-                  << __LINE__ << ")\n";
+        *m_settings.pLog << "vuna-sim: a page's message was refused: " << EscapeControls(error)
+                         << " (BrowserFrontEnd::OnPageMessage, " << __LINE__ << ")" << std::endl;
     }
     if (command.hasId) {
         m_pages.SendText(socketId, PageMessages::Result(command.id, ok ? std::string() : error));
@@ -163,6 +160,13 @@ void BrowserFrontEnd::Locate(std::uint64_t socketId, const BrowserCommand& comma
 
 bool BrowserFrontEnd::ReadScreen(std::string& png)
 {
+    // The frame the pages have (rendered at most RENDER_INTERVAL ago while
+    // the screen changes): any client may ask any number of times, and an
+    // encoding each time would take the device's thread.
+    if (m_pFrame) {
+        png = *m_pFrame;
+        return true;
+    }
     return m_device.EncodeScreen(png);
 }
 
@@ -208,19 +212,34 @@ void BrowserFrontEnd::RenderIfChanged()
     m_pages.BroadcastBinary(m_pFrame);
 }
 
-std::string BrowserFrontEnd::FetchStats()
+void BrowserFrontEnd::FetchStats()
 {
     if (!m_settings.fetchStats) {
-        return std::string();
+        return;
     }
-    std::string body;
-    std::string error;
-    if (!m_settings.fetchStats(body, error)) {
-        std::cerr << "vuna-sim: the ad server's reports cannot be read: " << error
-                  << " (BrowserFrontEnd::FetchStats, " << __LINE__ << ")\n";
-        return std::string();
+    m_statsFetching = true;
+    const std::weak_ptr<BrowserFrontEnd*> self = m_pSelf;
+    m_settings.fetchStats([self](const StatsResult& result) {
+        if (const std::shared_ptr<BrowserFrontEnd*> alive = self.lock()) {
+            (*alive)->OnStats(result);
+        }
+    });
+}
+
+void BrowserFrontEnd::OnStats(const StatsResult& result)
+{
+    m_statsFetching = false;
+    if (!result.ok) {
+        if (!m_statsFailing) {
+            *m_settings.pLog << "vuna-sim: the ad server's reports cannot be read: " << EscapeControls(result.error)
+                             << " (BrowserFrontEnd::OnStats, " << __LINE__ << ")" << std::endl;
+        }
+        m_statsFailing = true;
+        return;
     }
-    return PageMessages::Stats(StatsClient::CountReports(body));
+    m_statsFailing = false;
+    m_statsMessage = PageMessages::Stats(StatsClient::CountReports(result.body), result.cut);
+    m_pages.BroadcastText(m_statsMessage);
 }
 
 }  // namespace VunaSim

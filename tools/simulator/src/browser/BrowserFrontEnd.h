@@ -7,14 +7,21 @@
 // (the last EVENT_HISTORY of them for a page that connects later), hand-offs,
 // the ad server's recorded reports, and the app's end.
 //
+// The reports are fetched asynchronously (at most one fetch at a time, at
+// most once per STATS_INTERVAL, after a report was answered or a page
+// opened), so that neither opening a page nor a slow or huge /stats holds
+// the device or other pages' commands; a page that opens gets the last
+// reports at once.
+//
 // Everything runs on one thread: the device's event thread, which also
-// polls the web server.
+// polls the web server (and so runs the fetches' handlers).
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -22,6 +29,7 @@
 #include "LiveDevice.h"
 #include "PageChannel.h"
 #include "PageListener.h"
+#include "StatsClient.h"
 
 namespace VunaSim {
 
@@ -35,12 +43,14 @@ public:
     static constexpr int SLICE_MS = 20;
     static constexpr std::size_t EVENT_HISTORY = 200;
 
-    // The ad server's /stats body; false with a message when it cannot be had.
-    typedef std::function<bool(std::string& body, std::string& error)> StatsFetcher;
+    // Starts fetching the ad server's /stats and returns at once; done is
+    // called later, on this thread, from the server's Poll.
+    typedef std::function<void(StatsClient::Done done)> StatsFetcher;
 
     struct Settings {
         std::string serverUrl;    // the ad server, as the page shows it
         StatsFetcher fetchStats;  // null: no statistics are sent
+        std::ostream* pLog = &std::cerr;  // refusals and troubles, each control character escaped
     };
 
     // device and pages must outlive the front-end; it listens to the device
@@ -73,8 +83,8 @@ private:
     // The device's state message when it differs from the last one sent.
     void SendStateIfChanged();
     void RenderIfChanged();
-    // Fetches the reports; empty when they cannot be had.
-    std::string FetchStats();
+    void FetchStats();
+    void OnStats(const StatsResult& result);
 
     LiveDevice& m_device;
     PageChannel& m_pages;
@@ -85,8 +95,13 @@ private:
     std::shared_ptr<const std::string> m_pFrame;  // the last screen sent
     std::string m_lastState;                      // the last device message sent
     std::deque<std::string> m_recentEvents;       // as event messages
-    bool m_statsWanted = false;  // a report was answered since the last fetch
+    bool m_statsWanted = false;    // a report was answered or a page opened since the last fetch
+    bool m_statsFetching = false;  // a fetch is under way
+    bool m_statsFailing = false;   // the last fetch failed (told once until one works)
     Clock::time_point m_lastStats;
+    std::string m_statsMessage;  // the last reports sent, for pages that open later
+    // Fetches in flight hold this weakly: none reaches a front-end that is gone.
+    std::shared_ptr<BrowserFrontEnd*> m_pSelf;
     bool m_endSent = false;
 };
 

@@ -27,8 +27,11 @@ int BrowserRun::Run(const SimOptions& options, HostAppFactory makeHost, const st
     SimulatorDevice device(options, std::move(makeHost), events);
     BrowserFrontEnd::Settings settings;
     settings.serverUrl = serverUrl;
-    settings.fetchStats = [serverUrl](std::string& body, std::string& fetchError) {
-        return StatsClient::Fetch(serverUrl, body, fetchError);
+    // On the page server's io_context: the fetch's handlers run between the
+    // device's slices like a page's, and the loop never waits for them.
+    boost::asio::io_context& io = server.GetContext();
+    settings.fetchStats = [&io, serverUrl](StatsClient::Done done) {
+        StatsClient::FetchAsync(io, serverUrl, StatsLimits(), std::move(done));
     };
     {
         // Listening before the app starts, so that a page gets the first events too.

@@ -50,7 +50,7 @@ std::string PageMessages::Event(const std::string& line)
     return "{\"type\":\"event\",\"event\":" + line + "}";
 }
 
-std::string PageMessages::Stats(const std::map<std::string, int>& reports)
+std::string PageMessages::Stats(const std::map<std::string, int>& reports, bool cut)
 {
     int total = 0;
     JsonLine counts;
@@ -58,7 +58,8 @@ std::string PageMessages::Stats(const std::map<std::string, int>& reports)
         total += entry.second;
         counts.Add(entry.first, entry.second);
     }
-    return "{\"type\":\"stats\",\"total\":" + std::to_string(total) + ",\"reports\":" + counts.ToString() + "}";
+    return "{\"type\":\"stats\",\"total\":" + std::to_string(total) + ",\"reports\":" + counts.ToString() +
+           (cut ? ",\"cut\":true}" : "}");
 }
 
 std::string PageMessages::Handoff(const std::string& app, const std::vector<std::string>& arguments)

@@ -16,7 +16,9 @@ public:
     static std::string Device(const DeviceState& state, double speed, const std::string& serverUrl);
     // line: one events-log line (a JSON object), carried as it is.
     static std::string Event(const std::string& line);
-    static std::string Stats(const std::map<std::string, int>& reports);
+    // cut: the server's list was longer than the fetch's cap; these are the
+    // reports of its start.
+    static std::string Stats(const std::map<std::string, int>& reports, bool cut);
     static std::string Handoff(const std::string& app, const std::vector<std::string>& arguments);
     static std::string Located(const BrowserCommand& command, const LocatedArea& area);
     static std::string NotLocated(const BrowserCommand& command, const std::string& error);

@@ -2,22 +2,90 @@
 
 #include <vector>
 
+#include "HttpSession.h"
 #include "WebSocketSession.h"
 
 namespace VunaSim {
 
-WebSessionHub::WebSessionHub(WebFiles files) : m_files(std::move(files)) {}
+WebSessionHub::WebSessionHub(WebFiles files, const ServerLimits& limits)
+    : m_files(std::move(files)), m_limits(limits)
+{}
 
 WebSessionHub::~WebSessionHub()
 {
     CloseAll();
 }
 
-void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,
-                                   boost::beast::http::request<boost::beast::http::string_body> upgrade)
+WebSessionHub::Slot WebSessionHub::TakeSlot(SlotKind kind)
 {
-    const std::shared_ptr<WebSocketSession> session =
-        std::make_shared<WebSocketSession>(std::move(socket), weak_from_this(), m_nextId++);
+    if (IsFull(kind)) {
+        return nullptr;
+    }
+    return CountedSlot(kind);
+}
+
+WebSessionHub::Slot WebSessionHub::AdmitConnection()
+{
+    if (!IsFull(SlotKind::Connection)) {
+        return CountedSlot(SlotKind::Connection);
+    }
+    while (!m_waiting.empty()) {
+        const std::shared_ptr<HttpSession> oldest = m_waiting.begin()->second.lock();
+        m_waiting.erase(m_waiting.begin());
+        if (oldest) {
+            oldest->GiveWay();
+            return CountedSlot(SlotKind::Connection);
+        }
+    }
+    return nullptr;
+}
+
+std::uint64_t WebSessionHub::AddWaiting(std::weak_ptr<HttpSession> session)
+{
+    const std::uint64_t wait = m_nextWait++;
+    m_waiting.emplace(wait, std::move(session));
+    return wait;
+}
+
+void WebSessionHub::RemoveWaiting(std::uint64_t wait)
+{
+    m_waiting.erase(wait);
+}
+
+WebSessionHub::Slot WebSessionHub::CountedSlot(SlotKind kind)
+{
+    ++(kind == SlotKind::Connection ? m_connections : m_pages);
+    // A slot may outlive the hub (a session's last handler is destroyed
+    // with the io_context): then there is nothing to give back to.
+    const std::weak_ptr<WebSessionHub> hub = weak_from_this();
+    return Slot(new SlotKind(kind), [hub](SlotKind* pKind) {
+        if (const std::shared_ptr<WebSessionHub> alive = hub.lock()) {
+            alive->GiveBack(*pKind);
+        }
+        delete pKind;
+    });
+}
+
+bool WebSessionHub::IsFull(SlotKind kind) const
+{
+    return kind == SlotKind::Connection ? m_connections >= m_limits.maxConnections : m_pages >= m_limits.maxPages;
+}
+
+void WebSessionHub::GiveBack(SlotKind kind)
+{
+    if (kind == SlotKind::Page) {
+        --m_pages;
+        return;
+    }
+    --m_connections;
+}
+
+void WebSessionHub::AdoptWebSocket(boost::asio::ip::tcp::socket&& socket,
+                                   boost::beast::http::request<boost::beast::http::string_body> upgrade,
+                                   Slot connection, Slot page)
+{
+    const std::shared_ptr<WebSocketSession> session = std::make_shared<WebSocketSession>(
+        std::move(socket), weak_from_this(), m_nextId++, m_limits, std::move(connection), std::move(page));
     session->Start(std::move(upgrade));
 }
 

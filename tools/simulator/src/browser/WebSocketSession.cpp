@@ -15,16 +15,27 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 
 WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket&& socket, std::weak_ptr<WebSessionHub> hub,
-                                   std::uint64_t id)
-    : m_ws(std::move(socket)), m_hub(std::move(hub)), m_id(id)
+                                   std::uint64_t id, const ServerLimits& limits,
+                                   std::shared_ptr<void> connectionSlot, std::shared_ptr<void> pageSlot)
+    : m_ws(std::move(socket)),
+      m_hub(std::move(hub)),
+      m_id(id),
+      m_limits(limits),
+      m_connectionSlot(std::move(connectionSlot)),
+      m_pageSlot(std::move(pageSlot)),
+      m_writeTimer(m_ws.get_executor())
 {}
 
 void WebSocketSession::Start(beast::http::request<beast::http::string_body> upgrade)
 {
     // The handshake and idle connections are timed by the stream itself
-    // (pings keep a quiet page's connection open).
+    // (pings keep a quiet page's connection open); writes by m_writeTimer.
     beast::get_lowest_layer(m_ws).expires_never();
-    m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    websocket::stream_base::timeout timeouts;
+    timeouts.handshake_timeout = m_limits.pageHandshakeTimeout;
+    timeouts.idle_timeout = m_limits.pageIdleTimeout;
+    timeouts.keep_alive_pings = true;
+    m_ws.set_option(timeouts);
     m_ws.read_message_max(MAX_MESSAGE_BYTES);
     m_ws.async_accept(upgrade, beast::bind_front_handler(&WebSocketSession::OnAccept, shared_from_this()));
 }
@@ -98,6 +109,9 @@ void WebSocketSession::Send(std::shared_ptr<const std::string> message, bool bin
 void WebSocketSession::DoWrite()
 {
     const Outgoing& next = m_queue.front();
+    const std::uint64_t write = ++m_writes;
+    m_writeTimer.expires_after(m_limits.writeTimeout);
+    m_writeTimer.async_wait(beast::bind_front_handler(&WebSocketSession::OnWriteTimeout, shared_from_this(), write));
     m_ws.binary(next.binary);
     m_ws.async_write(boost::asio::buffer(*next.bytes),
                      beast::bind_front_handler(&WebSocketSession::OnWrite, shared_from_this()));
@@ -112,11 +126,21 @@ void WebSocketSession::OnWrite(beast::error_code ec, std::size_t)
     if (m_closed) {
         return;
     }
+    ++m_writes;  // a time-out already on its way finds another number
+    m_writeTimer.cancel();
     m_queuedBytes -= m_queue.front().bytes->size();
     m_queue.pop_front();
     if (!m_queue.empty()) {
         DoWrite();
     }
+}
+
+void WebSocketSession::OnWriteTimeout(std::uint64_t write, beast::error_code ec)
+{
+    if (ec || m_closed || write != m_writes) {
+        return;
+    }
+    Drop("a message was not taken within " + std::to_string(m_limits.writeTimeout.count()) + " ms");
 }
 
 void WebSocketSession::Close()
@@ -126,6 +150,7 @@ void WebSocketSession::Close()
     }
     // The queue stays: a write still in flight may be using its front.
     m_closed = true;
+    m_writeTimer.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(m_ws).socket().close(ignored);
 }
