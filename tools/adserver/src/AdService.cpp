@@ -24,6 +24,7 @@ const char* const STATS_PATH = "/stats";
 const char* const OPENLS_PATH = "/openls";
 // /stats stays a bounded answer however long the server runs.
 constexpr std::int64_t STATS_REPORT_LIMIT = 1000;
+constexpr std::int64_t STATS_CHECKIN_LIMIT = 1000;
 
 HttpAnswer Xml(unsigned status, std::string body)
 {
@@ -90,7 +91,8 @@ bool ParseCount(const std::string& text, std::int64_t& value)
 
 AdService::AdService(AdStore& store, std::string serverAddress, Clock clock)
     : m_store(store), m_serverAddress(std::move(serverAddress)),
-      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), m_locations(store)
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), m_locations(store),
+      m_checkins(store.Database())
 {}
 
 void AdService::PreparePictures()
@@ -228,6 +230,7 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     const std::vector<Campaign> matching =
         CampaignMatcher::Matching(m_store.ActiveCampaigns(account->id, m_clock()), *position, query.Get("keywords"));
     const Campaign* picked = CampaignMatcher::PickNext(matching, m_store.LastServed(account->id, *device));
+    RecordCheckin(*account, query, *position, picked, matching.size());
     if (!picked) {
         return AdError(200, "No ad matches this position and keyword.");
     }
@@ -283,6 +286,29 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     Campaign nearby = *picked;
     nearby.store = position->Moved(TestAds::STORE_NORTH_METRES, TestAds::STORE_EAST_METRES);
     return Xml(200, AnswerWriter::HalvexAd(nearby, pictures));
+}
+
+void AdService::RecordCheckin(const Account& account, const QueryString& query, const GeoPosition& position,
+                              const Campaign* picked, std::size_t matching)
+{
+    CheckinRecord record;
+    record.receivedAt = ReceivedAt();
+    record.device = query.Get("deviceSerialNum");
+    record.account = account.clientName;
+    record.keywords = query.Get("keywords");
+    record.latitude = position.latitude;
+    record.longitude = position.longitude;
+    record.matching = static_cast<std::int64_t>(matching);
+    if (!picked) {
+        record.reason = "no active campaign of the account covers this position for these keywords";
+    } else {
+        record.campaignId = CampaignIdText(*picked);
+        record.kind = AdKindName(picked->kind);
+        record.reason = account.clientName == TestAds::CLIENT_NAME
+                            ? "test ad"
+                            : CampaignMatcher::Reason(*picked, position, record.keywords);
+    }
+    m_checkins.Add(record);
 }
 
 HttpAnswer AdService::Actions(const QueryString& query)
@@ -344,7 +370,8 @@ HttpAnswer AdService::Stats()
     counts.checkin = m_store.RequestCount("checkin");
     counts.actions = m_store.RequestCount("actions");
     return HttpAnswer{200, "application/json",
-                      StatsWriter::Write(m_store.Reports(STATS_REPORT_LIMIT), m_store.ReportCount(), counts)};
+                      StatsWriter::Write(m_store.Reports(STATS_REPORT_LIMIT), m_store.ReportCount(), counts,
+                                         m_checkins.Latest(STATS_CHECKIN_LIMIT), m_checkins.Count())};
 }
 
 std::string AdService::BaseAddress(std::string_view host) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdStore.h"
+#include "CheckinLog.h"
 #include "HttpAnswer.h"
 #include "OpenLsService.h"
 #include "PictureCache.h"
@@ -19,7 +20,7 @@ namespace adserver {
 //   /rest/ad/xml?a=endusercheckin   the next matching ad for the device, or an error ad
 //   /rest/ad/xml?a=enduseractions   records an action or impression report
 //   /images/<name>.png              pictures of image ads
-//   /stats                          recorded reports and request counts as JSON
+//   /stats                          recorded reports, request counts and check-ins as JSON
 //   POST /openls                    the location service: routes and map pictures (OpenLsService)
 //
 // Malformed requests get 400, unknown credentials 403, both with an answer the library reads
@@ -47,6 +48,7 @@ public:
     static constexpr std::size_t MAX_POST_BYTES = 64 * 1024;
 
     const PictureCache& Pictures() const { return m_pictures; }
+    CheckinLog& Checkins() { return m_checkins; }
 
 private:
     HttpAnswer Dispatch(std::string_view target, std::string_view host);
@@ -56,6 +58,8 @@ private:
     HttpAnswer Actions(const QueryString& query);
     HttpAnswer Picture(std::string_view name);
     HttpAnswer Stats();
+    void RecordCheckin(const Account& account, const QueryString& query, const GeoPosition& position,
+                       const Campaign* picked, std::size_t matching);
 
     std::string BaseAddress(std::string_view host) const;
     std::string ReceivedAt() const;
@@ -65,6 +69,7 @@ private:
     Clock m_clock;
     PictureCache m_pictures;
     OpenLsService m_locations;
+    CheckinLog m_checkins;
 };
 
 }  // namespace adserver

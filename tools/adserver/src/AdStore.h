@@ -50,6 +50,9 @@ public:
     void CountRequest(const std::string& kind);
     std::int64_t RequestCount(const std::string& kind);
 
+    // The file itself, for the record keepers that keep tables of their own in it.
+    SqliteDatabase& Database() { return m_db; }
+
 private:
     SqliteDatabase m_db;
 };

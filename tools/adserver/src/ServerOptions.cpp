@@ -66,6 +66,8 @@ const char* ServerOptions::Usage()
            "                              a free port); prints \"listening on http://...\"\n"
            "  --db PATH                   SQLite file (default: a new file in a temporary folder,\n"
            "                              removed at exit)\n"
+           "  --campaigns FILE            campaign file (JSON) for a new database, in place of\n"
+           "                              the sample catalog (tools/adserver/README.md)\n"
            "  --interval SECONDS          rotation interval of the sample account (default 30)\n"
            "  --client-name NAME          client name of the sample account (default demo)\n"
            "  --client-password PASSWORD  client password of the sample account\n"
@@ -96,7 +98,7 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
             options.quiet = true;
             continue;
         }
-        const bool takesValue = name == "--listen" || name == "--db" || name == "--interval" ||
+        const bool takesValue = name == "--listen" || name == "--db" || name == "--campaigns" || name == "--interval" ||
                                 name == "--client-name" || name == "--client-password" || name == "--idle-timeout";
         if (!takesValue) {
             error = "unknown option " + name;
@@ -120,6 +122,12 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
                 return false;
             }
             options.dbPath = value;
+        } else if (name == "--campaigns") {
+            if (value.empty()) {
+                error = "--campaigns needs a file name";
+                return false;
+            }
+            options.campaignsPath = value;
         } else if (name == "--interval") {
             if (!ParseInteger(value, 1, 86400, number)) {
                 error = "--interval must be a whole number of seconds from 1 to 86400";

@@ -163,8 +163,10 @@ TEST(AdStoreTest, ActiveCampaignsAreTheAccountsRunningOnes)
     const std::vector<Campaign> others = store.ActiveCampaigns(otherId, SEED_TIME);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].id, othersId);
-    // A year on, the sample campaigns have ended too.
-    EXPECT_TRUE(store.ActiveCampaigns(demoId, SEED_TIME + 366L * 24 * 3600).empty());
+    // After their "expires" (2099-12-31T23:59:59 UTC), the sample campaigns have ended too.
+    constexpr std::time_t SAMPLE_END = 4102444799;
+    EXPECT_EQ(store.ActiveCampaigns(demoId, SAMPLE_END - 1).size(), 7u);
+    EXPECT_TRUE(store.ActiveCampaigns(demoId, SAMPLE_END).empty());
 }
 
 }}  // namespace adserver
