@@ -12,6 +12,7 @@ TEST(ServerOptionsTest, DefaultsListenOnAFreeLoopbackPort)
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
     EXPECT_EQ(options.port, 0);
     EXPECT_TRUE(options.dbPath.empty());
+    EXPECT_TRUE(options.campaignsPath.empty());  // the sample catalog's file
     EXPECT_EQ(options.sample.clientName, "demo");
     EXPECT_EQ(options.sample.intervalSeconds, 30);
 }
@@ -22,7 +23,7 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     std::string error;
     ASSERT_TRUE(
         ServerOptions::Parse({"--listen", "127.0.0.1:8080", "--db=/tmp/x.sqlite", "--interval", "45", "--client-name",
-                              "alice", "--client-password=s3cret", "--idle-timeout", "5", "--quiet"},
+                              "alice", "--client-password=s3cret", "--idle-timeout", "5", "--quiet", "--campaigns", "ads.json"},
                              options, error))
         << error;
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
@@ -33,6 +34,7 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.sample.clientPassword, "s3cret");
     EXPECT_EQ(options.idleTimeoutSeconds, 5);
     EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.campaignsPath, "ads.json");
     EXPECT_FALSE(options.help);
 }
 
@@ -63,6 +65,8 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
         {"--interval", "ten"},
         {"--interval"},
         {"--db", ""},
+        {"--campaigns", ""},
+        {"--campaigns"},
         {"--client-name="},
         {"--client-name", "test"},  // the test ads' account
         {"--idle-timeout", "99999"},
