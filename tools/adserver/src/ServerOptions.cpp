@@ -71,8 +71,8 @@ const char* ServerOptions::Usage()
            "  --interval SECONDS          rotation interval of the sample account (default 30)\n"
            "  --client-name NAME          client name of the sample account (default demo)\n"
            "  --client-password PASSWORD  client password of the sample account\n"
-           "                              (the three above apply when a new database is seeded\n"
-           "                              with the sample catalog)\n"
+           "                              (the campaigns' account: the three above apply when a\n"
+           "                              new database is seeded)\n"
            "  --idle-timeout SECONDS      close idle connections after this long (default 30)\n"
            "  --quiet                     no request log on standard error\n"
            "  --help                      this text\n";
