@@ -6,6 +6,8 @@
 #                             resource folder vuna-sim.res
 #   PREFIX/share/tavro/Res    the library's own resources, both profiles
 #   PREFIX/share/tavro/web    the device's page
+#   PREFIX/share/tavro/campaigns  tavro-adserver's campaign files: sample.json,
+#                             the catalog it loads by default, and example.json
 # so that a host project can write
 #   find_package(Tavro REQUIRED)
 #   tavro_add_app(my-app SOURCES main.cpp RESOURCES res)
@@ -28,6 +30,7 @@ set(TAVRO_INSTALL_WEB_DIR ${CMAKE_INSTALL_DATADIR}/tavro/web)
 set(TAVRO_INSTALL_ADSERVER ${CMAKE_INSTALL_BINDIR}/tavro-adserver)
 install(DIRECTORY ${TAVRO_LIBRARY_RES_DIR}/ DESTINATION ${TAVRO_INSTALL_RES_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/simulator/web/ DESTINATION ${TAVRO_INSTALL_WEB_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/adserver/campaigns/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/campaigns)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TavroConfig.cmake.in
   ${PROJECT_BINARY_DIR}/TavroConfig.cmake

@@ -1,6 +1,7 @@
 // tavro-adserver: the reference ad server for developing against the library on one machine.
 #include "AdService.h"
 #include "AdStore.h"
+#include "CampaignFile.h"
 #include "HttpServer.h"
 #include "PictureMaker.h"
 #include "SampleCatalog.h"
@@ -44,11 +45,27 @@ int main(int argc, char** argv)
         }
         AdStore store(dbPath);
         if (!store.HasAccounts()) {
-            SampleCatalog::Seed(store, options.sample, std::time(nullptr));
+            const std::string campaignsPath = options.campaignsPath.empty()
+                                                  ? CampaignFile::DefaultPath(ADSERVER_SAMPLE_CAMPAIGNS)
+                                                  : options.campaignsPath;
+            const CampaignFile campaigns = CampaignFile::Read(campaignsPath);
+            if (!campaigns.Valid()) {
+                for (const std::string& line : campaigns.errors) {
+                    std::cerr << "tavro-adserver: " << line << "\n";
+                }
+                std::cerr << "tavro-adserver: not started: the campaign file has " << campaigns.errors.size()
+                          << (campaigns.errors.size() == 1 ? " problem\n" : " problems\n");
+                return 1;
+            }
+            SampleCatalog::Seed(store, options.sample, campaigns.campaigns);
             TestAds::Seed(store, std::time(nullptr));
-            std::cerr << "tavro-adserver: new database " << dbPath << " with the sample catalog, "
-                      << "client name \"" << options.sample.clientName << "\", and the test ads, client name \""
-                      << TestAds::CLIENT_NAME << "\"\n";
+            std::cerr << "tavro-adserver: new database " << dbPath << " with " << campaigns.campaigns.size()
+                      << " campaigns from " << campaignsPath << ", client name \"" << options.sample.clientName
+                      << "\", and the test ads, client name \"" << TestAds::CLIENT_NAME << "\"\n";
+        } else if (!options.campaignsPath.empty()) {
+            std::cerr << "tavro-adserver: --campaigns fills a new database, and " << dbPath
+                      << " already holds campaigns: name a new file with --db, or leave --db out\n";
+            return 2;
         } else {
             std::cerr << "tavro-adserver: database " << dbPath << "\n";
         }

@@ -85,6 +85,13 @@ bool ParseCount(const std::string& text, std::int64_t& value)
     return true;
 }
 
+// The keywords as a check-in's record keeps them: a check-in is answered whatever its
+// keywords, but what /stats shows of them stays small and printable.
+std::string RecordedKeywords(const std::string& keywords)
+{
+    return Utf8Text::Escaped(keywords.substr(0, AdService::MAX_RECORDED_KEYWORD_BYTES));
+}
+
 // A value a report may carry: printable UTF-8 of at most limit bytes (empty allowed).
 bool IsReportText(const std::string& text, std::size_t limit)
 {
@@ -95,7 +102,8 @@ bool IsReportText(const std::string& text, std::size_t limit)
 
 AdService::AdService(AdStore& store, std::string serverAddress, Clock clock)
     : m_store(store), m_serverAddress(std::move(serverAddress)),
-      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), m_locations(store)
+      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })), m_locations(store),
+      m_checkins(store.Database())
 {}
 
 void AdService::PreparePictures()
@@ -236,8 +244,8 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     if (!position) {
         return AdError(400, "geoLocation must be LATITUDE,LONGITUDE in decimal degrees.");
     }
-    if (device->empty() || !IsReportText(*device, MAX_DEVICE_BYTES)) {
-        return AdError(400, "deviceSerialNum must be printable text of 1 to 64 bytes.");
+    if (!IsReportText(*device, MAX_DEVICE_BYTES)) {
+        return AdError(400, "deviceSerialNum must be printable text of at most 64 bytes.");
     }
     const std::optional<Account> account = m_store.FindAccount(*name, *password);
     if (!account) {
@@ -247,6 +255,7 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     const std::vector<Campaign> matching =
         CampaignMatcher::Matching(m_store.ActiveCampaigns(account->id, m_clock()), *position, query.Get("keywords"));
     const Campaign* picked = CampaignMatcher::PickNext(matching, m_store.LastServed(account->id, *device));
+    RecordCheckin(*account, query, *position, picked, matching.size());
     if (!picked) {
         return AdError(200, "No ad matches this position and keyword.");
     }
@@ -304,6 +313,30 @@ HttpAnswer AdService::Checkin(const QueryString& query, std::string_view host)
     return Xml(200, AnswerWriter::HalvexAd(nearby, pictures));
 }
 
+void AdService::RecordCheckin(const Account& account, const QueryString& query, const GeoPosition& position,
+                              const Campaign* picked, std::size_t matching)
+{
+    CheckinRecord record;
+    record.receivedAt = ReceivedAt();
+    record.device = query.Get("deviceSerialNum");
+    record.account = account.clientName;
+    record.keywords = RecordedKeywords(query.Get("keywords"));
+    record.latitude = position.latitude;
+    record.longitude = position.longitude;
+    record.matching = static_cast<std::int64_t>(matching);
+    if (!picked) {
+        record.reason = "no active campaign of the account covers this position for these keywords";
+    } else {
+        record.campaignId = CampaignIdText(*picked);
+        record.kind = AdKindName(picked->kind);
+        record.reason = account.clientName == TestAds::CLIENT_NAME
+                            ? "test ad"
+                            : CampaignMatcher::Reason(*picked, position, record.keywords);
+    }
+    m_checkins.Add(record);
+    m_builtStats.clear();
+}
+
 HttpAnswer AdService::Actions(const QueryString& query)
 {
     const std::string* name = query.Find("clientName");
@@ -323,8 +356,8 @@ HttpAnswer AdService::Actions(const QueryString& query)
         count && (!ParseCount(*count, actionCount) || actionCount < 1 || actionCount > MAX_ACTION_COUNT)) {
         return Xml(400, AnswerWriter::ReportRejected("actioncount must be a whole number from 1 to 100."));
     }
-    if (device->empty() || !IsReportText(*device, MAX_DEVICE_BYTES)) {
-        return Xml(400, AnswerWriter::ReportRejected("deviceSerialNum must be printable text of 1 to 64 bytes."));
+    if (!IsReportText(*device, MAX_DEVICE_BYTES)) {
+        return Xml(400, AnswerWriter::ReportRejected("deviceSerialNum must be printable text of at most 64 bytes."));
     }
     const std::string* storeFront = query.Find("sid");
     for (const char* name : {"partnerName", "tim", "lat", "lon", "lat_req", "lon_req", "sid"}) {
@@ -333,16 +366,14 @@ HttpAnswer AdService::Actions(const QueryString& query)
                                                          " must be printable UTF-8 of at most 64 bytes."));
         }
     }
-    std::int64_t campaignId = 0;
-    if (!ParseCount(*campaign, campaignId)) {
-        return Xml(400, AnswerWriter::ReportRejected("cid must be a campaign number."));
+    if (!IsReportText(*campaign, MAX_REPORT_TEXT_BYTES)) {
+        return Xml(400, AnswerWriter::ReportRejected("cid must be printable UTF-8 of at most 64 bytes."));
     }
     const std::optional<Account> account = m_store.FindAccount(*name, *password);
     if (!account) {
         return Xml(403, AnswerWriter::ReportRejected("Unknown client name or password."));
     }
-    const std::optional<Campaign> reported = m_store.FindCampaign(campaignId);
-    if (!reported || reported->accountId != account->id) {
+    if (!m_store.FindAccountCampaign(account->id, *campaign)) {
         return Xml(403, AnswerWriter::ReportRejected("cid is not a campaign of this account."));
     }
 
@@ -394,12 +425,14 @@ HttpAnswer AdService::Stats(std::string_view rawQuery)
         return PlainText(400, "clientName and clientPassword come together\n");
     }
     std::optional<std::int64_t> accountId;
+    std::optional<std::string> accountName;
     if (name) {
         const std::optional<Account> account = m_store.FindAccount(*name, *password);
         if (!account) {
             return PlainText(403, "unknown client name or password\n");
         }
         accountId = account->id;
+        accountName = account->clientName;
     }
     const std::string key = (accountId ? std::to_string(*accountId) : m_openStats ? "all" : "none") + ":" +
                             std::to_string(limit);
@@ -420,10 +453,15 @@ HttpAnswer AdService::Stats(std::string_view rawQuery)
     counts.config = m_store.RequestCount("config");
     counts.checkin = m_store.RequestCount("checkin");
     counts.actions = m_store.RequestCount("actions");
-    // Unscoped, the reports (devices, positions) are shown only to the local developer tools.
-    const std::vector<Report> reports =
-        accountId || m_openStats ? m_store.Reports(limit, accountId) : std::vector<Report>();
-    auto body = std::make_shared<const std::string>(StatsWriter::Write(reports, m_store.ReportCount(accountId), counts));
+    // Unscoped, the reports and check-ins (devices, positions) are shown only to the local
+    // developer tools.
+    const bool listed = accountId || m_openStats;
+    const std::vector<Report> reports = listed ? m_store.Reports(limit, accountId) : std::vector<Report>();
+    const std::vector<CheckinRecord> checkins =
+        listed ? m_checkins.Latest(limit, accountName ? &*accountName : nullptr) : std::vector<CheckinRecord>();
+    auto body = std::make_shared<const std::string>(
+        StatsWriter::Write(reports, m_store.ReportCount(accountId), counts, checkins,
+                           m_checkins.Count(accountName ? &*accountName : nullptr)));
     m_builtStats.push_front(BuiltStats{key, body, now});
     if (m_builtStats.size() > 4) {
         m_builtStats.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdStore.h"
+#include "CheckinLog.h"
 #include "HttpAnswer.h"
 #include "OpenLsService.h"
 #include "PictureCache.h"
@@ -21,12 +22,12 @@ namespace adserver {
 //   /rest/ad/xml?a=endusercheckin   the next matching ad for the device, or an error ad
 //   /rest/ad/xml?a=enduseractions   records an action or impression report
 //   /images/<name>.png              pictures of image ads
-//   /stats                          recorded reports and request counts as JSON: with
-//                                   clientName and clientPassword, the latest reports of that
+//   /stats                          recorded reports, check-ins and request counts as JSON:
+//                                   with clientName and clientPassword, the latest of that
 //                                   account; without, every account's only when the server
 //                                   was told so (SetOpenStats), else the counts alone. limit
-//                                   (1..1000, default 200) caps the reports listed; reportCount
-//                                   always gives the total.
+//                                   (1..1000, default 200) caps each list; reportCount and
+//                                   checkinCount always give the totals.
 //   POST /openls                    the location service: routes and map pictures (OpenLsService)
 //
 // Malformed requests get 400, unknown credentials 403, both with an answer the library reads
@@ -48,6 +49,8 @@ public:
 
     // Bounds of a report's values; longer ones are refused, not cut.
     static constexpr std::size_t MAX_DEVICE_BYTES = 64;
+    // What a check-in's record keeps of its keywords, at most.
+    static constexpr std::size_t MAX_RECORDED_KEYWORD_BYTES = 256;
     static constexpr std::size_t MAX_REPORT_TEXT_BYTES = 64;
     static constexpr std::int64_t MAX_ACTION_COUNT = 100;
     static constexpr std::int64_t MAX_STATS_REPORTS = 1000;
@@ -73,6 +76,7 @@ public:
     static constexpr std::size_t MAX_POST_BYTES = 64 * 1024;
 
     const PictureCache& Pictures() const { return m_pictures; }
+    CheckinLog& Checkins() { return m_checkins; }
 
 private:
     HttpAnswer Dispatch(std::string_view target, std::string_view host);
@@ -82,6 +86,8 @@ private:
     HttpAnswer Actions(const QueryString& query);
     HttpAnswer Picture(std::string_view name);
     HttpAnswer Stats(std::string_view query);
+    void RecordCheckin(const Account& account, const QueryString& query, const GeoPosition& position,
+                       const Campaign* picked, std::size_t matching);
 
     std::string BaseAddress(std::string_view host) const;
     std::string ReceivedAt() const;
@@ -101,6 +107,7 @@ private:
     std::deque<BuiltStats> m_builtStats;  // the latest few, newest first
     std::chrono::steady_clock::time_point m_statsWindow;
     int m_statsBuilds = 0;
+    CheckinLog m_checkins;
 };
 
 }  // namespace adserver

@@ -54,7 +54,12 @@ CREATE TABLE IF NOT EXISTS campaigns (
     store_lon REAL NOT NULL,
     actions TEXT NOT NULL,
     colour INTEGER NOT NULL,
-    store_near_checkin INTEGER NOT NULL DEFAULT 0
+    store_near_checkin INTEGER NOT NULL DEFAULT 0,
+    public_id TEXT NOT NULL DEFAULT '',
+    banner_file TEXT NOT NULL DEFAULT '',
+    landing_file TEXT NOT NULL DEFAULT '',
+    coupon_file TEXT NOT NULL DEFAULT '',
+    icon_file TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE IF NOT EXISTS devices (
     id INTEGER PRIMARY KEY,
@@ -93,7 +98,18 @@ const char* const CAMPAIGN_COLUMNS =
     "id, account_id, kind, active, ends_at, centre_lat, centre_lon, radius_m, anywhere, "
     "keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, main_message, "
     "coupon_code, store_front_id, store_name, address1, address2, city, state, zip, "
-    "country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin";
+    "country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin, public_id, "
+    "banner_file, landing_file, coupon_file, icon_file";
+
+// Columns campaigns gained after the first release, added to a file made before them.
+const std::pair<const char*, const char*> LATER_CAMPAIGN_COLUMNS[] = {
+    {"store_near_checkin", "INTEGER NOT NULL DEFAULT 0"},
+    {"public_id", "TEXT NOT NULL DEFAULT ''"},
+    {"banner_file", "TEXT NOT NULL DEFAULT ''"},
+    {"landing_file", "TEXT NOT NULL DEFAULT ''"},
+    {"coupon_file", "TEXT NOT NULL DEFAULT ''"},
+    {"icon_file", "TEXT NOT NULL DEFAULT ''"},
+};
 
 std::string JoinActions(const std::vector<std::string>& actions)
 {
@@ -159,6 +175,7 @@ void CheckCampaign(const Campaign& c)
         {"zip", &c.zip},
         {"country code", &c.countryCode},
         {"phone", &c.phone},
+        {"public id", &c.publicId},
     };
     for (const auto& text : texts) {
         CheckText(text.first, *text.second);
@@ -212,6 +229,11 @@ Campaign ReadCampaign(const SqliteStatement& row)
     c.actions = SplitActions(row.Text(28));
     c.colour = static_cast<std::uint32_t>(row.Int(29));
     c.storeNearCheckin = row.Int(30) != 0;
+    c.publicId = row.Text(31);
+    c.bannerFile = row.Text(32);
+    c.landingFile = row.Text(33);
+    c.couponFile = row.Text(34);
+    c.iconFile = row.Text(35);
     return c;
 }
 
@@ -250,9 +272,10 @@ AdStore::AdStore(const std::string& path) : m_db(CreatePrivately(path)), m_finge
     m_db.Execute("PRAGMA journal_mode = WAL");
     m_db.Execute("PRAGMA synchronous = NORMAL");
     m_db.Execute(SCHEMA);
-    // A file made before campaigns could place their store near the check-in gets the column.
-    if (!HasColumn(m_db, "campaigns", "store_near_checkin")) {
-        m_db.Execute("ALTER TABLE campaigns ADD COLUMN store_near_checkin INTEGER NOT NULL DEFAULT 0");
+    for (const auto& column : LATER_CAMPAIGN_COLUMNS) {
+        if (!HasColumn(m_db, "campaigns", column.first)) {
+            m_db.Execute((std::string("ALTER TABLE campaigns ADD COLUMN ") + column.first + " " + column.second).c_str());
+        }
     }
     if (!HasColumn(m_db, "reports", "account_id")) {
         m_db.Execute("ALTER TABLE reports ADD COLUMN account_id INTEGER NOT NULL DEFAULT 0");
@@ -272,6 +295,9 @@ AdStore::AdStore(const std::string& path) : m_db(CreatePrivately(path)), m_finge
         update.Bind(1, PasswordHash::Make(password)).Bind(2, id);
         update.Run();
     }
+    // Reports name campaigns by their public id: two campaigns may not share one.
+    m_db.Execute("CREATE UNIQUE INDEX IF NOT EXISTS campaigns_public_id ON campaigns (public_id) "
+                 "WHERE public_id != ''");
 }
 
 bool AdStore::HasAccounts()
@@ -345,9 +371,10 @@ std::int64_t AdStore::AddCampaign(const Campaign& c)
         m_db, "INSERT INTO campaigns (account_id, kind, active, ends_at, centre_lat, centre_lon, "
               "radius_m, anywhere, keywords, advertiser_name, ad_text, web_url, wap_url, intro_text, "
               "main_message, coupon_code, store_front_id, store_name, address1, address2, city, state, "
-              "zip, country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin) VALUES "
+              "zip, country_code, phone, store_lat, store_lon, actions, colour, store_near_checkin, public_id, "
+              "banner_file, landing_file, coupon_file, icon_file) VALUES "
               "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
-              "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)");
+              "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35)");
     insert.Bind(1, c.accountId)
         .Bind(2, AdKindName(c.kind))
         .Bind(3, c.active ? 1 : 0)
@@ -377,7 +404,12 @@ std::int64_t AdStore::AddCampaign(const Campaign& c)
         .Bind(27, c.store.longitude)
         .Bind(28, JoinActions(c.actions))
         .Bind(29, static_cast<std::int64_t>(c.colour))
-        .Bind(30, c.storeNearCheckin ? 1 : 0);
+        .Bind(30, c.storeNearCheckin ? 1 : 0)
+        .Bind(31, c.publicId)
+        .Bind(32, c.bannerFile)
+        .Bind(33, c.landingFile)
+        .Bind(34, c.couponFile)
+        .Bind(35, c.iconFile);
     insert.Run();
     return m_db.LastInsertRowId();
 }
@@ -410,6 +442,20 @@ std::optional<Campaign> AdStore::FindCampaign(std::int64_t id)
 {
     SqliteStatement query(m_db, (std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?1").c_str());
     query.Bind(1, id);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return ReadCampaign(query);
+}
+
+std::optional<Campaign> AdStore::FindAccountCampaign(std::int64_t accountId, const std::string& idText)
+{
+    // A campaign without an id of its own goes by its row id (CampaignIdText).
+    SqliteStatement query(m_db, (std::string("SELECT ") + CAMPAIGN_COLUMNS +
+                                 " FROM campaigns WHERE account_id = ?1 AND (public_id = ?2 OR "
+                                 "(public_id = '' AND CAST(id AS TEXT) = ?2))")
+                                    .c_str());
+    query.Bind(1, accountId).Bind(2, idText);
     if (!query.Step()) {
         return std::nullopt;
     }

@@ -45,6 +45,8 @@ public:
     // The account's campaigns that are switched on and have not ended at now, by id.
     std::vector<Campaign> ActiveCampaigns(std::int64_t accountId, std::time_t now);
     std::optional<Campaign> FindCampaign(std::int64_t id);
+    // The account's campaign that answers carry as idText (see CampaignIdText), if any.
+    std::optional<Campaign> FindAccountCampaign(std::int64_t accountId, const std::string& idText);
 
     // Id of the campaign last served to the device under the account; 0 when none yet.
     std::int64_t LastServed(std::int64_t accountId, const std::string& device);
@@ -60,6 +62,9 @@ public:
 
     void CountRequest(const std::string& kind);
     std::int64_t RequestCount(const std::string& kind);
+
+    // The file itself, for the record keepers that keep tables of their own in it.
+    SqliteDatabase& Database() { return m_db; }
 
 private:
     std::string Fingerprint(std::int64_t accountId, const std::string& password) const;

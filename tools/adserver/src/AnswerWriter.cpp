@@ -153,7 +153,7 @@ std::string AnswerWriter::HalvexAd(const Campaign& c, const std::vector<HalvexPi
     out += "<ad type=\"halvex\"><xhtml><ilapresponse><message>\n";
 
     out += "<campaign>";
-    AppendCdataElement(out, "campaignid", std::to_string(c.id));
+    AppendCdataElement(out, "campaignid", CampaignIdText(c));
     AppendCdataElement(out, "advertisername", c.advertiserName);
     AppendCdataElement(out, "introtext", c.introText);
     AppendCdataElement(out, "mainmessagetext", c.mainMessage);

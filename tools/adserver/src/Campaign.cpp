@@ -26,4 +26,9 @@ bool AdKindFromName(const std::string& name, AdKind& kind)
     return false;
 }
 
+std::string CampaignIdText(const Campaign& campaign)
+{
+    return campaign.publicId.empty() ? std::to_string(campaign.id) : campaign.publicId;
+}
+
 }  // namespace adserver

@@ -18,7 +18,10 @@ bool AdKindFromName(const std::string& name, AdKind& kind);
 // answer carries. Text and image ads use only the advertiser, text and web address; a Halvex
 // ad carries the store front, coupon and offered actions too.
 struct Campaign {
-    std::int64_t id = 0;
+    std::int64_t id = 0;  // the row's; orders the rotation
+    // The id the campaign file gives it; answers carry it as the campaign id and reports
+    // come back with it. Empty for a campaign made in code: the row id stands in.
+    std::string publicId;
     std::int64_t accountId = 0;
     AdKind kind = AdKind::Text;
     bool active = true;
@@ -53,6 +56,16 @@ struct Campaign {
 
     std::vector<std::string> actions;  // action type texts in the order they are offered
     std::uint32_t colour = 0x1F5FAF;   // 0xRRGGBB, the main colour of its pictures
+
+    // Picture files (absolute paths, PNG or JPEG) shown, fitted to the size asked for, in place
+    // of the pictures drawn from the texts; empty: drawn.
+    std::string bannerFile;
+    std::string landingFile;
+    std::string couponFile;
+    std::string iconFile;
 };
+
+// The campaign id answers carry: the public id, or the row id when it has none.
+std::string CampaignIdText(const Campaign& campaign);
 
 }  // namespace adserver

@@ -1,6 +1,7 @@
 #include "CampaignMatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace adserver {
 namespace {
@@ -36,19 +37,43 @@ std::vector<std::string> CampaignMatcher::Words(std::string_view text)
     return words;
 }
 
-bool CampaignMatcher::MatchesKeywords(const Campaign& campaign, std::string_view keywords)
+namespace {
+
+bool TakesAnyKeyword(const Campaign& campaign)
 {
-    const std::vector<std::string> wanted = Words(campaign.keywords);
-    const bool takesAny = campaign.keywords.find('*') != std::string::npos || wanted.empty();
-    if (takesAny) {
-        return true;
+    return campaign.keywords.find('*') != std::string::npos || CampaignMatcher::Words(campaign.keywords).empty();
+}
+
+}  // namespace
+
+std::string CampaignMatcher::MatchedKeyword(const Campaign& campaign, std::string_view keywords)
+{
+    if (TakesAnyKeyword(campaign)) {
+        return std::string();
     }
+    const std::vector<std::string> wanted = Words(campaign.keywords);
     for (const std::string& word : Words(keywords)) {
         if (std::find(wanted.begin(), wanted.end(), word) != wanted.end()) {
-            return true;
+            return word;
         }
     }
-    return false;
+    return std::string();
+}
+
+bool CampaignMatcher::MatchesKeywords(const Campaign& campaign, std::string_view keywords)
+{
+    return TakesAnyKeyword(campaign) || !MatchedKeyword(campaign, keywords).empty();
+}
+
+std::string CampaignMatcher::Reason(const Campaign& campaign, const GeoPosition& position, std::string_view keywords)
+{
+    const std::string keyword = MatchedKeyword(campaign, keywords);
+    std::string reason = keyword.empty() ? "any keyword" : "keyword \"" + keyword + "\"";
+    if (campaign.anywhere) {
+        return reason + ", anywhere";
+    }
+    return reason + ", " + std::to_string(std::llround(campaign.centre.DistanceTo(position))) +
+           " m from the centre of its area (radius " + std::to_string(std::llround(campaign.radiusMetres)) + " m)";
 }
 
 bool CampaignMatcher::CoversPosition(const Campaign& campaign, const GeoPosition& position)

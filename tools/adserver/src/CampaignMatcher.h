@@ -21,6 +21,15 @@ public:
     // requested keywords, case-insensitively.
     static bool MatchesKeywords(const Campaign& campaign, std::string_view keywords);
 
+    // The first of the requested keywords the campaign lists; "" when it takes any keyword
+    // or shares none (MatchesKeywords tells which).
+    static std::string MatchedKeyword(const Campaign& campaign, std::string_view keywords);
+
+    // Why the campaign answers a check-in at the position with the keywords, for people:
+    // 'keyword "coffee", 532 m from the centre of its area (radius 20000 m)' or
+    // 'any keyword, anywhere'.
+    static std::string Reason(const Campaign& campaign, const GeoPosition& position, std::string_view keywords);
+
     // True when the position lies within the campaign's radius of its centre, or the
     // campaign is shown anywhere.
     static bool CoversPosition(const Campaign& campaign, const GeoPosition& position);

@@ -1,5 +1,7 @@
 #include "PictureMaker.h"
 
+#include "PictureFile.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -142,6 +144,21 @@ void DrawIcon(cairo_t* cr, const Campaign& c, double w, double h)
     cairo_fill(cr);
 }
 
+const std::string& FileFor(PictureKind kind, const Campaign& c)
+{
+    switch (kind) {
+    case PictureKind::Landing:
+        return c.landingFile;
+    case PictureKind::Coupon:
+        return c.couponFile;
+    case PictureKind::Icon:
+        return c.iconFile;
+    case PictureKind::Banner:
+        break;
+    }
+    return c.bannerFile;
+}
+
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
 {
     // Called from C: nothing may escape.
@@ -195,7 +212,17 @@ std::string PictureMaker::Render(PictureKind kind, const Campaign& campaign, Pic
         std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
         const double w = size.width;
         const double h = size.height;
-        switch (kind) {
+        const std::string& file = FileFor(kind, campaign);
+        if (!file.empty()) {
+            // A picture narrower or wider than the size asked for stands on white (the icon
+            // on its transparent ground).
+            if (kind != PictureKind::Icon) {
+                cairo_set_source_rgb(cr.get(), 1, 1, 1);
+                cairo_paint(cr.get());
+            }
+            PictureFile::Paint(cr.get(), file, w, h);
+        } else {
+            switch (kind) {
         case PictureKind::Banner:
             DrawBanner(cr.get(), campaign, w, h);
             break;
@@ -208,6 +235,7 @@ std::string PictureMaker::Render(PictureKind kind, const Campaign& campaign, Pic
         case PictureKind::Icon:
             DrawIcon(cr.get(), campaign, w, h);
             break;
+        }
         }
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
             throw std::runtime_error(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get())));

@@ -2,8 +2,8 @@
 
 #include "AdStore.h"
 
-#include <ctime>
 #include <string>
+#include <vector>
 
 namespace adserver {
 
@@ -13,20 +13,14 @@ struct SampleSettings {
     int intervalSeconds = 30;
 };
 
-// The catalog a fresh database starts with: one account and, around Philadelphia and Seoul
-// (20 km each), a text, an image and a Halvex campaign, plus a Halvex campaign shown anywhere
-// for any keyword. Together they offer every action kind, two coupons, and web and WAP
-// addresses. Campaigns end a year after now.
+// What a new database starts with besides the test ads: one account with the campaigns of a
+// campaign file (by default campaigns/sample.json, around Philadelphia and Seoul, and one
+// shown anywhere).
 class SampleCatalog {
 public:
-    static constexpr double PHILADELPHIA_LAT = 39.9526;
-    static constexpr double PHILADELPHIA_LON = -75.1652;
-    static constexpr double SEOUL_LAT = 37.5665;
-    static constexpr double SEOUL_LON = 126.9780;
-    static constexpr double CITY_RADIUS_METRES = 20000.0;
-
-    // Adds the account and its campaigns. Call it on an empty store only.
-    static void Seed(AdStore& store, const SampleSettings& settings, std::time_t now);
+    // Adds the account and the campaigns, in the given order (the rotation's). Call it on a
+    // store without that account only.
+    static void Seed(AdStore& store, const SampleSettings& settings, const std::vector<Campaign>& campaigns);
 };
 
 }  // namespace adserver

@@ -67,11 +67,13 @@ const char* ServerOptions::Usage()
            "                              a free port); prints \"listening on http://...\"\n"
            "  --db PATH                   SQLite file (default: a new file in a temporary folder,\n"
            "                              removed at exit)\n"
+           "  --campaigns FILE            campaign file (JSON) for a new database, in place of\n"
+           "                              the sample catalog (tools/adserver/README.md)\n"
            "  --interval SECONDS          rotation interval of the sample account (default 30)\n"
            "  --client-name NAME          client name of the sample account (default demo)\n"
            "  --client-password PASSWORD  client password of the sample account\n"
-           "                              (the three above apply when a new database is seeded\n"
-           "                              with the sample catalog)\n"
+           "                              (the campaigns' account: the three above apply when a\n"
+           "                              new database is seeded)\n"
            "  --idle-timeout SECONDS      close a kept-alive connection idle this long, or an\n"
            "                              answer not read in this time (default 15)\n"
            "  --header-timeout SECONDS    a new connection's request head must arrive within\n"
@@ -80,7 +82,8 @@ const char* ServerOptions::Usage()
            "                              as 127.0.0.1, localhost and [::1] at the server's port;\n"
            "                              may be given more than once\n"
            "  --open-stats                /stats without credentials lists every account's\n"
-           "                              reports (for the developer tools of this machine)\n"
+           "                              reports and check-ins (for the developer tools of this\n"
+           "                              machine)\n"
            "  --quiet                     no request log on standard error\n"
            "  --help                      this text\n";
 }
@@ -109,7 +112,7 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
             options.openStats = true;
             continue;
         }
-        const bool takesValue = name == "--listen" || name == "--db" || name == "--interval" ||
+        const bool takesValue = name == "--listen" || name == "--db" || name == "--campaigns" || name == "--interval" ||
                                 name == "--client-name" || name == "--client-password" || name == "--idle-timeout" ||
                                 name == "--header-timeout" || name == "--allow-host";
         if (!takesValue) {
@@ -134,6 +137,12 @@ bool ServerOptions::Parse(const std::vector<std::string>& args, ServerOptions& o
                 return false;
             }
             options.dbPath = value;
+        } else if (name == "--campaigns") {
+            if (value.empty()) {
+                error = "--campaigns needs a file name";
+                return false;
+            }
+            options.campaignsPath = value;
         } else if (name == "--interval") {
             if (!ParseInteger(value, 1, 86400, number)) {
                 error = "--interval must be a whole number of seconds from 1 to 86400";

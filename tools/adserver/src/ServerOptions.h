@@ -14,6 +14,7 @@ struct ServerOptions {
     unsigned short port = 0;  // 0 picks a free port
     std::string dbPath;       // empty: a fresh file in a temporary folder
     SampleSettings sample;    // used only when the database is new
+    std::string campaignsPath;  // empty: the sample catalog's file
     int idleTimeoutSeconds = 15;
     int headerTimeoutSeconds = 10;
     std::vector<std::string> allowedHosts;  // --allow-host, repeatable

@@ -17,6 +17,14 @@ void AppendField(std::string& out, const char* name, const std::string& value, b
     }
 }
 
+// Six decimals: a tenth of a metre, as the library sends positions.
+std::string Degrees(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
 }  // namespace
 
 std::string StatsWriter::Quote(const std::string& text)
@@ -67,7 +75,8 @@ std::string StatsWriter::Quote(const std::string& text)
 }
 
 std::string StatsWriter::Write(const std::vector<Report>& reports, std::int64_t reportCount,
-                               const RequestCounts& counts)
+                               const RequestCounts& counts, const std::vector<CheckinRecord>& checkins,
+                               std::int64_t checkinCount)
 {
     std::string out = "{\"reports\":[";
     bool first = true;
@@ -94,7 +103,26 @@ std::string StatsWriter::Write(const std::vector<Report>& reports, std::int64_t 
     }
     out += "],\"reportCount\":" + std::to_string(reportCount);
     out += ",\"requests\":{\"config\":" + std::to_string(counts.config) +
-           ",\"checkin\":" + std::to_string(counts.checkin) + ",\"actions\":" + std::to_string(counts.actions) + "}}\n";
+           ",\"checkin\":" + std::to_string(counts.checkin) + ",\"actions\":" + std::to_string(counts.actions) + "}";
+    out += ",\"checkins\":[";
+    first = true;
+    for (const CheckinRecord& c : checkins) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += "{\"id\":" + std::to_string(c.id) + ',';
+        AppendField(out, "receivedAt", c.receivedAt);
+        AppendField(out, "device", c.device);
+        AppendField(out, "account", c.account);
+        AppendField(out, "keywords", c.keywords);
+        out += "\"lat\":" + Degrees(c.latitude) + ",\"lon\":" + Degrees(c.longitude) + ',';
+        AppendField(out, "campaignId", c.campaignId);
+        AppendField(out, "kind", c.kind);
+        AppendField(out, "reason", c.reason);
+        out += "\"matching\":" + std::to_string(c.matching) + '}';
+    }
+    out += "],\"checkinCount\":" + std::to_string(checkinCount) + "}\n";
     return out;
 }
 

@@ -31,6 +31,7 @@ void TestAds::Seed(AdStore& store, std::time_t now)
 
     {
         Campaign c = Everywhere(accountId, AdKind::Text, ends);
+        c.publicId = "test-text";
         c.adText = "Test ad: a text ad from the Tavro test account";
         c.webUrl = "http://test-ads.example.com/text";
         c.colour = 0x37474F;
@@ -38,6 +39,7 @@ void TestAds::Seed(AdStore& store, std::time_t now)
     }
     {
         Campaign c = Everywhere(accountId, AdKind::Image, ends);
+        c.publicId = "test-image";
         c.adText = "An image ad from the Tavro test account";
         c.webUrl = "http://test-ads.example.com/image";
         c.colour = 0x00796B;
@@ -45,6 +47,7 @@ void TestAds::Seed(AdStore& store, std::time_t now)
     }
     {
         Campaign c = Everywhere(accountId, AdKind::Halvex, ends);
+        c.publicId = "test-halvex";
         c.introText = "A Halvex ad: touch it for its page";
         c.mainMessage = "This is a test ad of the Tavro test account. Its store is always a few hundred "
                         "metres from you, so the store map and the route work wherever you are; the coupon, "

@@ -1,12 +1,15 @@
 // Runs the tavro-adserver executable itself: its command line, its one stdout line, and its
 // exit on a signal.
 #include "AdStore.h"
+#include "GeoPosition.h"
 #include "ClientReader.h"
 #include "TemporaryFolder.h"
+#include "TextFiles.h"
 #include "TestClient.h"
 #include "TestRequests.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -216,6 +220,8 @@ TEST(AdServerProgramTest, RefusesBadCommandLines)
         {{"--listen", "0.0.0.0:8080"}, "loopback"},
         {{"--interval", "soon"}, "--interval"},
         {{"--db", "/nonexistent-folder/x/ads.sqlite", "--quiet"}, "cannot open database"},
+        {{"--campaigns", "/nonexistent-folder/ads.json", "--quiet"},
+         "/nonexistent-folder/ads.json: cannot read the campaign file"},
     };
     for (const Case& c : cases) {
         Program program(c.args, folder.Path());
@@ -231,6 +237,202 @@ TEST(AdServerProgramTest, HelpPrintsUsage)
     Program program({"--help"}, folder.Path());
     EXPECT_EQ(program.ReadLine().rfind("usage: tavro-adserver", 0), 0u);
     EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+// The server's answer to a POST of body to target.
+http::response<http::string_body> Post(Client& client, const std::string& target, const std::string& body)
+{
+    return client.SendRaw("POST " + target + " HTTP/1.1\r\nHost: " + client.Host() + "\r\nContent-Type: text/xml\r\n"
+                          "Content-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::string RouteRequest(const GeoPosition& from, const GeoPosition& to)
+{
+    char points[256];
+    std::snprintf(points, sizeof points,
+                  "<StartPoint><Position><gml:Point><gml:pos>%.7f %.7f</gml:pos></gml:Point></Position></StartPoint>"
+                  "<EndPoint><Position><gml:Point><gml:pos>%.7f %.7f</gml:pos></gml:Point></Position></EndPoint>",
+                  from.latitude, from.longitude, to.latitude, to.longitude);
+    return "<?xml version=\"1.0\"?><XLS xmlns=\"http://www.opengis.net/xls\" xmlns:gml=\"http://www.opengis.net/gml\" "
+           "version=\"1.1\"><RequestHeader clientName=\"demo\" clientPassword=\"demo-secret\"/>"
+           "<Request methodName=\"DetermineRouteRequest\" requestID=\"1\" version=\"1.1\">"
+           "<DetermineRouteRequest distanceUnit=\"M\"><RoutePlan><WayPointList>" +
+           std::string(points) +
+           "</WayPointList></RoutePlan><RouteGeometryRequest/></DetermineRouteRequest></Request></XLS>";
+}
+
+// The last point of the route's line, as the device's map reads it.
+std::optional<GeoPosition> RouteEnd(const std::string& answer)
+{
+    const std::size_t lineEnd = answer.find("</gml:LineString>");
+    const std::size_t last = answer.rfind("<gml:pos>", lineEnd);
+    if (lineEnd == std::string::npos || last == std::string::npos) {
+        return std::nullopt;
+    }
+    GeoPosition end;
+    if (std::sscanf(answer.c_str() + last, "<gml:pos>%lf %lf", &end.latitude, &end.longitude) != 2) {
+        return std::nullopt;
+    }
+    return end;
+}
+
+// What /stats shows the demo account (the one the check-ins here use).
+const char* const DEMO_STATS = "/stats?clientName=demo&clientPassword=demo-secret";
+
+// The campaign ids /stats lists for the check-ins, oldest first.
+std::vector<std::string> CheckinCampaigns(Client& client)
+{
+    const nlohmann::json stats = nlohmann::json::parse(client.Get(DEMO_STATS).body());
+    std::vector<std::string> ids;
+    for (const nlohmann::json& checkin : stats.at("checkins")) {
+        ids.push_back(checkin.at("campaignId").get<std::string>());
+    }
+    return ids;
+}
+
+// The campaign file of the root README's recipe, taken from the README itself, so that the
+// recipe is tried as a reader would follow it.
+TEST(AdServerProgramTest, TheReadmesCampaignFileGivesItsStoresAdWithARouteToTheStore)
+{
+    const std::string readme = ReadText(std::string(ADSERVER_CAMPAIGNS_DIR) + "/../../../README.md");
+    const std::string marker = "in `ads.json`:\n\n```json\n";
+    const std::size_t start = readme.find(marker);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```", start + marker.size());
+    TemporaryFolder folder("adserver-program");
+    const std::string file = folder.Path() + "/ads.json";
+    WriteText(file, readme.substr(start + marker.size(), end - start - marker.size()));
+
+    Program program({"--campaigns", file, "--quiet"}, folder.Path());
+    const unsigned short port = PortOf(program.ReadLine());
+    ASSERT_NE(port, 0);
+    Client client(port);
+    Checkin checkin;
+    checkin.latitude = 40.7340;
+    checkin.longitude = -74.0040;
+    checkin.keywords = "bagel";
+    checkin.device = "reader-1";
+    const std::string ad = client.Get(CheckinTarget(checkin)).body();
+    ASSERT_EQ(ClientReader::AdType(ad), "halvex") << ad;
+    const std::pair<const char*, const char*> fields[] = {
+        {"campaignid", "hudson-bagels"},
+        {"advertisername", "Hudson Bagels"},
+        {"introtext", "Hand-rolled bagels, baked every hour"},
+        {"mainmessagetext", "Show the coupon at the counter for a free coffee with any dozen bagels."},
+        {"couponcode", "HUDSON-DOZEN"},
+        {"expirydate", "2099.12.31.23.59.59"},
+        {"name", "Hudson Bagels West Village"},
+        {"addr1", "502 Hudson St"},
+        {"addrcity", "New York"},
+        {"phone", "+12125550187"},
+        {"latitude", "40733600"},
+        {"longitude", "-74006100"},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(ClientReader::CdataField(ad, field.first), field.second) << field.first;
+    }
+    EXPECT_EQ(ClientReader::ActionData(ad, "PHONECALL"), "+12125550187");
+    EXPECT_NE(ClientReader::ReadTree(ad).actions.find("ROUTE , "), std::string::npos);
+
+    // The route the device asks for, from the check-in to the store's position in the ad.
+    const GeoPosition from{checkin.latitude, checkin.longitude};
+    const GeoPosition store{std::stod(ClientReader::CdataField(ad, "latitude")) / 1e6,
+                            std::stod(ClientReader::CdataField(ad, "longitude")) / 1e6};
+    const auto route = Post(client, "/openls", RouteRequest(from, store));
+    ASSERT_EQ(route.result_int(), 200) << route.body();
+    const std::optional<GeoPosition> routeEnd = RouteEnd(route.body());
+    ASSERT_TRUE(routeEnd.has_value()) << route.body();
+    // Routes run on streets: the line ends at the street point nearest the store.
+    EXPECT_LT(routeEnd->DistanceTo(store), 60.0) << routeEnd->latitude << "," << routeEnd->longitude;
+
+    // The file took the sample catalog's place: Philadelphia has nothing for this account.
+    Checkin philadelphia;
+    philadelphia.latitude = 39.9526;
+    philadelphia.longitude = -75.1652;
+    philadelphia.keywords = "coffee";
+    EXPECT_EQ(ClientReader::AdType(client.Get(CheckinTarget(philadelphia)).body()), "error");
+
+    const nlohmann::json stats = nlohmann::json::parse(client.Get(DEMO_STATS).body());
+    ASSERT_EQ(stats.at("checkins").size(), 2u);
+    const nlohmann::json& traced = stats["checkins"][0];
+    EXPECT_EQ(traced.at("campaignId"), "hudson-bagels");
+    EXPECT_EQ(traced.at("device"), "reader-1");
+    EXPECT_EQ(traced.at("reason").get<std::string>().rfind("keyword \"bagel\", ", 0), 0u) << traced;
+    EXPECT_EQ(stats["checkins"][1].at("campaignId"), "");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+TEST(AdServerProgramTest, ANewDatabaseGivesTheSameAdsOnEveryRun)
+{
+    // Two devices in Philadelphia and Seoul, with keywords some campaigns share.
+    struct Step {
+        const char* device;
+        double latitude;
+        double longitude;
+        const char* keywords;
+    };
+    const Step script[] = {
+        {"a", 39.9526, -75.1652, "coffee"}, {"a", 39.9526, -75.1652, "coffee"}, {"a", 39.9526, -75.1652, "coffee"},
+        {"b", 37.5665, 126.9780, "coffee lunch"}, {"b", 37.5665, 126.9780, "coffee lunch"},
+        {"b", 37.5665, 126.9780, "coffee lunch"}, {"a", 37.5665, 126.9780, "books"},
+        {"a", 39.9526, -75.1652, "bike food"}, {"a", 39.9526, -75.1652, "bike food"},
+    };
+    const std::vector<std::string> expected = {"3", "7", "3", "4", "6", "7", "6", "7", "1"};
+    for (int run = 0; run < 2; ++run) {
+        TemporaryFolder folder("adserver-program");
+        Program program({"--quiet"}, folder.Path());
+        const unsigned short port = PortOf(program.ReadLine());
+        ASSERT_NE(port, 0);
+        Client client(port);
+        for (const Step& step : script) {
+            Checkin checkin;
+            checkin.device = step.device;
+            checkin.latitude = step.latitude;
+            checkin.longitude = step.longitude;
+            checkin.keywords = step.keywords;
+            ASSERT_EQ(client.Get(CheckinTarget(checkin)).result_int(), 200);
+        }
+        EXPECT_EQ(CheckinCampaigns(client), expected) << "run " << run + 1;
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.WaitForExit(), 0);
+    }
+}
+
+TEST(AdServerProgramTest, AnInvalidCampaignFileStopsTheServerBeforeItListens)
+{
+    TemporaryFolder folder("adserver-program");
+    const std::string file = folder.Path() + "/ads.json";
+    nlohmann::json campaigns = nlohmann::json::parse(ReadText(std::string(ADSERVER_CAMPAIGNS_DIR) + "/sample.json"));
+    campaigns["campaigns"][2]["area"]["radius_m"] = 0;
+    campaigns["campaigns"][4]["type"] = "video";
+    WriteText(file, campaigns.dump());
+    Program program({"--campaigns", file, "--quiet"}, folder.Path());
+    EXPECT_EQ(program.ReadLine(), "");
+    EXPECT_EQ(program.WaitForExit(), 1);
+    const std::string& err = program.ErrorText();
+    EXPECT_NE(err.find(file + ": campaign \"3\" (#3): area.radius_m: must be more than 0"), std::string::npos) << err;
+    EXPECT_NE(err.find(file + ": campaign \"5\" (#5): type: \"video\" is not text, image or halvex"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("not started: the campaign file has 2 problems"), std::string::npos) << err;
+}
+
+TEST(AdServerProgramTest, CampaignFilesFillNewDatabasesOnly)
+{
+    TemporaryFolder folder("adserver-program");
+    const std::string db = folder.Path() + "/ads.sqlite";
+    {
+        Program first({"--db", db, "--quiet"}, folder.Path());
+        ASSERT_NE(PortOf(first.ReadLine()), 0);
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.WaitForExit(), 0);
+    }
+    Program second({"--db", db, "--campaigns", std::string(ADSERVER_CAMPAIGNS_DIR) + "/example.json", "--quiet"},
+                   folder.Path());
+    EXPECT_EQ(second.ReadLine(), "");
+    EXPECT_EQ(second.WaitForExit(), 2);
+    EXPECT_NE(second.ErrorText().find("already holds campaigns"), std::string::npos) << second.ErrorText();
 }
 
 }}  // namespace adserver

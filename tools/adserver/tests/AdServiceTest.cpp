@@ -251,8 +251,8 @@ TEST_F(AdServiceTest, HalvexPicturesAreBase64PngsOfTheAskedSizes)
         EXPECT_EQ(ClientReader::CdataField(answer, "couponcode"), "SEOUL-BOOK10");
         EXPECT_EQ(ClientReader::ActionData(answer, "WAPURL"), "http://m.books.example.kr/gwanghwamun");
         EXPECT_NE(tree.actions.find("COUPONCODE , "), std::string::npos);
-        // Ends a year after seeding: a date in the future for the client.
-        EXPECT_EQ(ClientReader::CdataField(answer, "expirydate"), "2024.11.13.22.13.20");
+        // The campaign file's "expires", in the answer's own layout.
+        EXPECT_EQ(ClientReader::CdataField(answer, "expirydate"), "2099.12.31.23.59.59");
     }
 }
 

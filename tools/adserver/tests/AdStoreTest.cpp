@@ -99,26 +99,48 @@ TEST(AdStoreTest, RoundTripsACampaign)
     EXPECT_EQ(seeded.store->Campaigns().size(), 8u);
 }
 
-TEST(AdStoreTest, FileMadeBeforeStoresNearTheCheckinGainsTheColumn)
+TEST(AdStoreTest, FileMadeBeforeLaterColumnsGainsThem)
 {
     SeededStore seeded;
     const std::int64_t account = seeded.store->FindAccount("demo", "demo-secret")->id;
     seeded.store.reset();
     {
-        // The campaigns table as older servers made it: without the last column.
+        // The campaigns table as older servers made it: without the later columns.
         SqliteDatabase db(seeded.path);
-        db.Execute("ALTER TABLE campaigns DROP COLUMN store_near_checkin");
+        db.Execute("DROP INDEX campaigns_public_id");
+        for (const char* column :
+             {"store_near_checkin", "public_id", "banner_file", "landing_file", "coupon_file", "icon_file"}) {
+            db.Execute((std::string("ALTER TABLE campaigns DROP COLUMN ") + column).c_str());
+        }
     }
     seeded.Reopen();
     AdStore& store = *seeded.store;
-    EXPECT_EQ(store.Campaigns().size(), 7u);
+    ASSERT_EQ(store.Campaigns().size(), 7u);
     EXPECT_FALSE(store.Campaigns().back().storeNearCheckin);
+    // Their answers carry the row id, as before.
+    EXPECT_EQ(CampaignIdText(store.Campaigns().back()), "7");
     Campaign nearby = Valid(account);
     nearby.storeNearCheckin = true;
+    nearby.publicId = "nearby";
+    nearby.iconFile = "/srv/ads/pin.png";
     const std::int64_t id = store.AddCampaign(nearby);
     EXPECT_TRUE(store.FindCampaign(id)->storeNearCheckin);
-    seeded.Reopen();  // the column is there now: opening again changes nothing
+    EXPECT_EQ(store.FindCampaign(id)->publicId, "nearby");
+    EXPECT_EQ(store.FindCampaign(id)->iconFile, "/srv/ads/pin.png");
+    seeded.Reopen();  // the columns are there now: opening again changes nothing
     EXPECT_EQ(seeded.store->Campaigns().size(), 8u);
+}
+
+TEST(AdStoreTest, TwoCampaignsMayNotShareAPublicId)
+{
+    SeededStore seeded;
+    Campaign copy = Valid(1);
+    copy.publicId = "3";  // the sample catalog's coffee campaign
+    EXPECT_THROW(seeded.store->AddCampaign(copy), SqliteError);
+    copy.publicId = "";  // campaigns made in code may leave it empty, any number of them
+    seeded.store->AddCampaign(copy);
+    seeded.store->AddCampaign(copy);
+    EXPECT_EQ(seeded.store->Campaigns().size(), 9u);
 }
 
 TEST(AdStoreTest, RefusesCampaignsTheProtocolCannotCarry)
@@ -163,8 +185,10 @@ TEST(AdStoreTest, ActiveCampaignsAreTheAccountsRunningOnes)
     const std::vector<Campaign> others = store.ActiveCampaigns(otherId, SEED_TIME);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].id, othersId);
-    // A year on, the sample campaigns have ended too.
-    EXPECT_TRUE(store.ActiveCampaigns(demoId, SEED_TIME + 366L * 24 * 3600).empty());
+    // After their "expires" (2099-12-31T23:59:59 UTC), the sample campaigns have ended too.
+    constexpr std::time_t SAMPLE_END = 4102444799;
+    EXPECT_EQ(store.ActiveCampaigns(demoId, SAMPLE_END - 1).size(), 7u);
+    EXPECT_TRUE(store.ActiveCampaigns(demoId, SAMPLE_END).empty());
 }
 
 }}  // namespace adserver

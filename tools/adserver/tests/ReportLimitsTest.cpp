@@ -27,14 +27,15 @@ protected:
         return answer;
     }
 
-    std::int64_t TestAdsCampaign()
+    // The id answers carry for a campaign of the test account (another account than demo's).
+    std::string TestAdsCampaign()
     {
         for (const Campaign& c : m_seeded.store->Campaigns()) {
             if (c.accountId != m_seeded.store->Campaigns().front().accountId) {
-                return c.id;
+                return CampaignIdText(c);
             }
         }
-        return 0;
+        return std::string();
     }
 
     SeededStore m_seeded;
@@ -70,16 +71,18 @@ TEST_F(ReportLimitsTest, ReportValuesAreCheckedBeforeTheyAreStored)
         {replace(plain, "actioncount=1", "actioncount=0"), 400, "actioncount"},
         {replace(plain, "actioncount=1", "actioncount=101"), 400, "actioncount"},
         {replace(plain, "actioncount=1", "actioncount=999999999"), 400, "actioncount"},
-        {replace(plain, "cid=3", "cid=three"), 400, "cid"},
+        {replace(plain, "cid=3", "cid=" + std::string(65, '3')), 400, "cid"},
+        {replace(plain, "cid=3", "cid=3%0A"), 400, "cid"},
+        {replace(plain, "cid=3", "cid=three"), 403, "cid is not a campaign of this account"},
         {replace(plain, "cid=3", "cid=999999"), 403, "cid is not a campaign of this account"},
-        {replace(plain, "cid=3", "cid=" + std::to_string(TestAdsCampaign())), 403,
+        {replace(plain, "cid=3", "cid=" + TestAdsCampaign()), 403,
          "cid is not a campaign of this account"},
         {replace(plain, "clientPassword=demo-secret", "clientPassword=wrong"), 403, "Unknown client name"},
         {with([&](ActionReport& r) { r.partner = std::string(64, 'a'); }), 200, ""},
         {with([](ActionReport& r) { r.partner = "Caf\xc3\xa9"; }), 200, ""},
         {replace(plain, "actioncount=1", "actioncount=100"), 200, ""},
     };
-    ASSERT_NE(TestAdsCampaign(), 0);
+    ASSERT_FALSE(TestAdsCampaign().empty());
     int accepted = 0;
     for (const Case& c : cases) {
         const HttpAnswer answer = Get(c.target);
@@ -137,7 +140,7 @@ TEST_F(ReportLimitsTest, StatsShowAnAccountItsOwnReportsOnly)
     ActionReport test;
     test.device = "test-phone";
     test.credentials = {TestAds::CLIENT_NAME, TestAds::CLIENT_PASSWORD};
-    test.campaignId = std::to_string(TestAdsCampaign());
+    test.campaignId = TestAdsCampaign();
     ASSERT_EQ(Get(ActionTarget(test)).status, 200u);
 
     const HttpAnswer own = Get(DEMO_STATS);
@@ -178,7 +181,7 @@ TEST_F(ReportLimitsTest, ReportsBelongToTheAccountThatSentThem)
 {
     ActionReport test;
     test.credentials = {TestAds::CLIENT_NAME, TestAds::CLIENT_PASSWORD};
-    test.campaignId = std::to_string(TestAdsCampaign());
+    test.campaignId = TestAdsCampaign();
     ASSERT_EQ(Get(ActionTarget(test)).status, 200u);
     const std::optional<Account> account =
         m_seeded.store->FindAccount(TestAds::CLIENT_NAME, TestAds::CLIENT_PASSWORD);

@@ -15,8 +15,7 @@ TEST(SampleCatalogTest, CoversEveryKindAroundBothCitiesAndAnywhere)
 {
     SeededStore seeded;
     const std::vector<Campaign> campaigns = seeded.store->Campaigns();
-    const GeoPosition cities[] = {{SampleCatalog::PHILADELPHIA_LAT, SampleCatalog::PHILADELPHIA_LON},
-                                  {SampleCatalog::SEOUL_LAT, SampleCatalog::SEOUL_LON}};
+    const GeoPosition cities[] = {{39.9526, -75.1652}, {37.5665, 126.9780}};  // Philadelphia, Seoul
     for (const GeoPosition& city : cities) {
         std::set<AdKind> kinds;
         for (const Campaign& c : campaigns) {

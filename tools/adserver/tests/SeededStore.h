@@ -1,13 +1,15 @@
 #pragma once
 
-// A store in a private temporary file, seeded with the sample catalog at a fixed time.
+// A store in a private temporary file, seeded with the sample catalog's campaign file.
 
 #include "AdStore.h"
+#include "CampaignFile.h"
 #include "SampleCatalog.h"
 #include "TemporaryFolder.h"
 
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace adserver_test {
@@ -19,8 +21,14 @@ struct SeededStore {
     explicit SeededStore(const adserver::SampleSettings& settings = {})
         : folder("adserver-test"), path(folder.Path() + "/ads.sqlite"), store(std::make_unique<adserver::AdStore>(path))
     {
-        adserver::SampleCatalog::Seed(*store, settings, SEED_TIME);
+        const adserver::CampaignFile sample = adserver::CampaignFile::Read(SampleCampaignsPath());
+        if (!sample.Valid()) {
+            throw std::runtime_error(sample.errors.front());
+        }
+        adserver::SampleCatalog::Seed(*store, settings, sample.campaigns);
     }
+
+    static std::string SampleCampaignsPath() { return std::string(ADSERVER_CAMPAIGNS_DIR) + "/sample.json"; }
 
     // Closes and opens the file again, as a restarted server would.
     void Reopen()

@@ -12,6 +12,7 @@ TEST(ServerOptionsTest, DefaultsListenOnAFreeLoopbackPort)
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
     EXPECT_EQ(options.port, 0);
     EXPECT_TRUE(options.dbPath.empty());
+    EXPECT_TRUE(options.campaignsPath.empty());  // the sample catalog's file
     EXPECT_EQ(options.sample.clientName, "demo");
     EXPECT_EQ(options.sample.intervalSeconds, 30);
     EXPECT_TRUE(options.allowedHosts.empty());
@@ -25,7 +26,8 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     ASSERT_TRUE(
         ServerOptions::Parse({"--listen", "127.0.0.1:8080", "--db=/tmp/x.sqlite", "--interval", "45", "--client-name",
                               "alice", "--client-password=s3cret", "--idle-timeout", "5", "--header-timeout=3",
-                              "--allow-host", "ads.tavro.test", "--allow-host=dev.example", "--open-stats", "--quiet"},
+                              "--allow-host", "ads.tavro.test", "--allow-host=dev.example", "--open-stats", "--quiet",
+                              "--campaigns", "ads.json"},
                              options, error))
         << error;
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
@@ -39,6 +41,7 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.allowedHosts, (std::vector<std::string>{"ads.tavro.test", "dev.example"}));
     EXPECT_TRUE(options.openStats);
     EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.campaignsPath, "ads.json");
     EXPECT_FALSE(options.help);
 }
 
@@ -69,6 +72,8 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
         {"--interval", "ten"},
         {"--interval"},
         {"--db", ""},
+        {"--campaigns", ""},
+        {"--campaigns"},
         {"--client-name="},
         {"--client-name", "test"},  // the test ads' account
         {"--idle-timeout", "99999"},

@@ -51,6 +51,9 @@ public:
         return response;
     }
 
+    // The Host a request to this server names.
+    const std::string& Host() const { return m_host; }
+
     // True when the server has closed the connection (a read ends at once, without data).
     bool ClosedByServer()
     {
