@@ -5,6 +5,7 @@
 #include "Load.h"
 #include "SoakOptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace serversoak;
 
@@ -42,9 +44,14 @@ void Report(const std::string& name, const BehavingClient::Figures& f, double rs
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::cout << SoakOptions::Usage();
+        return 0;
+    }
     SoakOptions options;
     std::string error;
-    if (!SoakOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!SoakOptions::Parse(args, options, error)) {
         std::cerr << "tavro-serversoak: " << error << "\n" << SoakOptions::Usage();
         return 2;
     }
