@@ -206,7 +206,9 @@ int DeviceProgram::RunSession(const SimOptions& options, const HostAppFactory& m
     int status = 0;
     if (options.scriptPath.empty()) {
         std::cout << name << ": the app is running against the ad server at " << serverUrl
-                  << ". Type script steps (e.g. `tap banner`, `shot home`); Ctrl-C ends." << std::endl;
+                  << ". Type script steps (e.g. `tap banner`, `shot home`"
+                  << (options.clock == ClockChoice::Virtual ? "; the virtual clock moves with `wait` only" : "")
+                  << "); the end of input (Ctrl-D) or Ctrl-C ends." << std::endl;
         ConsoleFrontEnd(simulator.GetDriver(), simulator.GetRunner()).Run(g_stop);
     } else {
         status = script.Run(simulator.GetDriver(), simulator.GetRunner(), g_stop);
