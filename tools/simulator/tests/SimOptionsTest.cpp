@@ -89,6 +89,7 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--screen", "medium"}, "--screen takes high or low"},
         {{"--clock", "fast"}, "--clock takes virtual or real"},
         {{"--script"}, "--script needs a value"},
+        {{"--server="}, "--server needs a value"},
         {{"--events="}, "--events needs a value"},
         {{"--help=yes"}, "--help takes no value"},
         {{"--browser"}, "--browser needs a value"},
@@ -103,6 +104,57 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         std::string error;
         EXPECT_FALSE(SimOptions::Parse(c.args, options, error)) << c.args[0];
         EXPECT_NE(std::string::npos, error.find(c.errorPart)) << c.args[0] << " gave: " << error;
+    }
+}
+
+TEST(SimOptionsTest, TheServerIsASchemeAndAnAuthorityAloneAndARefusalNamesTheValue)
+{
+    // The accepted ones, as kept: a trailing "/" is dropped, since the app
+    // puts each request's path after the address.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"http://127.0.0.1:9000", "http://127.0.0.1:9000"},
+        {"http://127.0.0.1:9000/", "http://127.0.0.1:9000"},
+        {"https://ads.example.com", "https://ads.example.com"},
+        {"https://ads.example.com/", "https://ads.example.com"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"http://[::1]", "http://[::1]"},
+        {"http://localhost:65535", "http://localhost:65535"},
+    };
+    for (const auto& c : accepted) {
+        SimOptions options;
+        std::string error;
+        EXPECT_TRUE(SimOptions::Parse({"--server", c.first}, options, error)) << c.first << ": " << error;
+        EXPECT_EQ(c.second, options.serverUrl);
+    }
+
+    const struct {
+        const char* value;
+        const char* error;
+    } refused[] = {
+        {"127.0.0.1:9", "--server takes an address starting with http:// or https:// (such as "
+                        "http://127.0.0.1:8080), not \"127.0.0.1:9\""},
+        {"ftp://127.0.0.1", "--server takes an address starting with http:// or https:// (such as "
+                            "http://127.0.0.1:8080), not \"ftp://127.0.0.1\""},
+        {"HTTP//host", "not \"HTTP//host\""},
+        {"http://host/path", "--server takes the server's address without a path or query (http://HOST[:PORT]): "
+                             "\"http://host/path\" has \"/path\" after it"},
+        {"http://host:8080/ads/", "\"http://host:8080/ads/\" has \"/ads/\" after it"},
+        {"http://host//", "\"http://host//\" has \"//\" after it"},
+        {"http://host?a=1", "\"http://host?a=1\" has \"?a=1\" after it"},
+        {"http://host#top", "\"http://host#top\" has \"#top\" after it"},
+        {"http://", "--server: \"http://\" names no host, or no port from 1 to 65535 after its colon"},
+        {"http:///", "--server: \"http:///\" names no host"},
+        {"http://:8080", "--server: \"http://:8080\" names no host"},
+        {"http://host:0", "--server: \"http://host:0\" names no host, or no port from 1 to 65535"},
+        {"http://host:65536", "--server: \"http://host:65536\" names no host, or no port"},
+        {"http://host:port", "--server: \"http://host:port\" names no host, or no port"},
+        {"http://user@host", "--server: \"http://user@host\" names no host"},
+    };
+    for (const auto& c : refused) {
+        SimOptions options;
+        std::string error;
+        EXPECT_FALSE(SimOptions::Parse({"--server=" + std::string(c.value)}, options, error)) << c.value;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.value << " gave: " << error;
     }
 }
 

@@ -404,6 +404,17 @@ TEST(SimulatorScriptTest, ABadScriptIsRefusedBeforeAnythingRuns)
     EXPECT_FALSE(events.good());
 }
 
+TEST(SimulatorScriptTest, AServerAddressTheAppCannotUseIsRefusedBeforeAnythingRuns)
+{
+    for (const char* server : {"127.0.0.1:9", "http://127.0.0.1:9/ads"}) {
+        SimRun run;
+        EXPECT_EQ(2, run.Run("wait 1\n", std::string("--clock virtual --server ") + server)) << server;
+        EXPECT_NE(std::string::npos, run.Output().find(std::string("\"") + server + "\"")) << run.Output();
+        EXPECT_EQ(std::string::npos, run.Output().find("started the reference ad server")) << run.Output();
+        EXPECT_FALSE(std::ifstream(run.Folder() + "/events.jsonl").good()) << server;
+    }
+}
+
 // The host releases the library and keeps its forms on screen: taps on the
 // banner left behind and the device's turns reach nothing (a build with
 // AddressSanitizer would stop at a use after free), and no request goes out.
