@@ -2,11 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ScriptParser.h"
+
 namespace VunaSim { namespace {
+
+// The steps a help text lists: each alternative of its "Script steps:" part
+// ("tap X Y | drag X1 Y1 X2 Y2 | ..."), by its first word, or its first two
+// for the host's.
+std::set<std::string> HelpSteps(const std::string& usage)
+{
+    const std::string heading = "Script steps: ";
+    const std::size_t start = usage.find(heading);
+    std::set<std::string> steps;
+    if (start == std::string::npos) {
+        return steps;
+    }
+    std::string text = usage.substr(start + heading.size());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t bar = text.find(" | ", from);
+        if (bar == std::string::npos) {
+            bar = text.size();
+        }
+        std::istringstream alternative(text.substr(from, bar - from));
+        std::string word;
+        std::string second;
+        alternative >> word >> second;
+        steps.insert(word == "host" ? word + " " + second : word);
+        from = bar + 3;
+    }
+    return steps;
+}
 
 TEST(SimOptionsTest, DefaultsRunTheDemoAccountInRealTimeAgainstAStartedServer)
 {
@@ -189,6 +224,25 @@ TEST(SimOptionsTest, HelpNamesTheProgramAndWhatItTakes)
         EXPECT_EQ(std::string::npos, app.find(sampleOnly)) << sampleOnly;
     }
     EXPECT_NE(std::string::npos, app.find("ads.tavro.test")) << app;
+}
+
+TEST(SimOptionsTest, TheHelpListsEveryStepTheParserKnowsAndNoOther)
+{
+    const std::vector<std::string> known = ScriptParser::StepNames();
+    const std::set<std::string> all(known.begin(), known.end());
+    for (const char* step :
+         {"wait", "tap", "drag", "double", "gps", "key", "rotate", "shot", "form", "host checkin", "host release"}) {
+        EXPECT_EQ(1u, all.count(step)) << step;
+    }
+    EXPECT_EQ(all, HelpSteps(SimOptions::Usage("vuna-sim", OptionSet::Sample)));
+    // An app's own program takes every step but the sample app's forms and host.
+    std::set<std::string> device;
+    for (const std::string& step : known) {
+        if (step != "form" && step.compare(0, 5, "host ") != 0) {
+            device.insert(step);
+        }
+    }
+    EXPECT_EQ(device, HelpSteps(SimOptions::Usage("my-ad-app", OptionSet::App)));
 }
 
 }}  // namespace VunaSim
