@@ -126,10 +126,12 @@ int DeviceProgram::Run(const std::vector<std::string>& args) const
 
     // The terminal shows problems only (unless VUNA_LOG_LEVEL says otherwise),
     // each once; the events file has every entry.
+    // Who sets the level is a developer, and sees where each entry comes from.
+    const bool levelChosen = std::getenv("VUNA_LOG_LEVEL") != nullptr;
     const Osp::Base::LogLevel consoleLevel =
-        std::getenv("VUNA_LOG_LEVEL") == nullptr ? Osp::Base::LogLevel::Exception : Osp::Base::Log::GetThreshold();
+        levelChosen ? Osp::Base::Log::GetThreshold() : Osp::Base::LogLevel::Exception;
     VunaDevice::DeviceLog::SetThreshold(Osp::Base::LogLevel::None);
-    ConsoleLog console(consoleLevel, std::cerr);
+    ConsoleLog console(consoleLevel, std::cerr, levelChosen);
 
     const int status = RunDevice(options, script);
     if (console.GetRepeats() > 0) {
