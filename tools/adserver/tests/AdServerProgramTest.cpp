@@ -212,14 +212,23 @@ TEST(AdServerProgramTest, DefaultDatabaseLivesInATemporaryFolderRemovedAtExit)
 TEST(AdServerProgramTest, RefusesBadCommandLines)
 {
     TemporaryFolder folder("adserver-program");
+    // A file that is not a database is named, and left as it was.
+    const std::string notADatabase = folder.Path() + "/notadb.txt";
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "These are notes, not a database: line " + std::to_string(i) + "\n";
+    }
+    WriteText(notADatabase, text);
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"--listen", "0.0.0.0:8080"}, "loopback"},
         {{"--interval", "soon"}, "--interval"},
-        {{"--db", "/nonexistent-folder/x/ads.sqlite", "--quiet"}, "cannot open database"},
+        {{"--db", "/nonexistent-folder/x/ads.sqlite", "--quiet"},
+         "cannot open database /nonexistent-folder/x/ads.sqlite: "},
+        {{"--db", notADatabase, "--quiet"}, "cannot open database " + notADatabase + ": file is not a database"},
         {{"--campaigns", "/nonexistent-folder/ads.json", "--quiet"},
          "/nonexistent-folder/ads.json: cannot read the campaign file"},
     };
@@ -229,6 +238,7 @@ TEST(AdServerProgramTest, RefusesBadCommandLines)
         EXPECT_NE(program.WaitForExit(), 0);
         EXPECT_NE(program.ErrorText().find(c.message), std::string::npos) << program.ErrorText();
     }
+    EXPECT_EQ(text, ReadText(notADatabase));
 }
 
 TEST(AdServerProgramTest, HelpPrintsUsage)

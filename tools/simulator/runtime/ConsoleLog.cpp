@@ -1,5 +1,6 @@
 #include "ConsoleLog.h"
 
+#include "ProgramName.h"
 #include "TerminalText.h"
 
 namespace VunaSim {
@@ -24,7 +25,8 @@ const char* Tag(Osp::Base::LogLevel level)
 
 }  // namespace
 
-ConsoleLog::ConsoleLog(Osp::Base::LogLevel level, std::ostream& out) : m_level(level), m_out(out)
+ConsoleLog::ConsoleLog(Osp::Base::LogLevel level, std::ostream& out, bool showPlace)
+    : m_level(level), m_out(out), m_showPlace(showPlace)
 {
     VunaDevice::DeviceLog::AddObserver(*this);
 }
@@ -43,8 +45,9 @@ void ConsoleLog::OnLogEntry(const VunaDevice::LogEntry& entry)
     if (!message.empty() && message.back() == '\n') {
         message.pop_back();
     }
-    const std::string text =
-        std::string("[") + Tag(entry.level) + "] " + entry.function + ":" + std::to_string(entry.line) + ": " + message;
+    const std::string text = m_showPlace ? std::string("[") + Tag(entry.level) + "] " + entry.function + ":" +
+                                               std::to_string(entry.line) + ": " + message
+                                         : GetProgramName() + ": " + message;
     if (m_shown.count(text) != 0) {
         ++m_repeats;
         return;

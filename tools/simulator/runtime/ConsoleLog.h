@@ -1,8 +1,9 @@
 #pragma once
 // The device's log on the terminal: the entries at or above a level, each
-// distinct entry (the same function, line and message) once, so that a
-// failure the app meets at every check-in fills no screen. The events log
-// keeps every entry.
+// distinct entry once, so that a failure the app meets at every check-in
+// fills no screen. A user sees the message after the program's name; a
+// developer who chose the level (VUNA_LOG_LEVEL) sees each entry's level,
+// function and line too. The events log keeps every entry, with its place.
 
 #include <cstddef>
 #include <ostream>
@@ -16,7 +17,8 @@ namespace VunaSim {
 class ConsoleLog : public VunaDevice::ILogObserver {
 public:
     // Watches the device's log from now on; out must outlive this object.
-    ConsoleLog(Osp::Base::LogLevel level, std::ostream& out);
+    // showPlace: each entry with its level, function and line.
+    ConsoleLog(Osp::Base::LogLevel level, std::ostream& out, bool showPlace = false);
     ~ConsoleLog() override;
     ConsoleLog(const ConsoleLog&) = delete;
     ConsoleLog& operator=(const ConsoleLog&) = delete;
@@ -29,6 +31,7 @@ public:
 private:
     Osp::Base::LogLevel m_level;
     std::ostream& m_out;
+    bool m_showPlace;
     std::set<std::string> m_shown;
     std::size_t m_repeats = 0;
 };

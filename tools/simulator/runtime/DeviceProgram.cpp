@@ -126,10 +126,12 @@ int DeviceProgram::Run(const std::vector<std::string>& args) const
 
     // The terminal shows problems only (unless VUNA_LOG_LEVEL says otherwise),
     // each once; the events file has every entry.
+    // Who sets the level is a developer, and sees where each entry comes from.
+    const bool levelChosen = std::getenv("VUNA_LOG_LEVEL") != nullptr;
     const Osp::Base::LogLevel consoleLevel =
-        std::getenv("VUNA_LOG_LEVEL") == nullptr ? Osp::Base::LogLevel::Exception : Osp::Base::Log::GetThreshold();
+        levelChosen ? Osp::Base::Log::GetThreshold() : Osp::Base::LogLevel::Exception;
     VunaDevice::DeviceLog::SetThreshold(Osp::Base::LogLevel::None);
-    ConsoleLog console(consoleLevel, std::cerr);
+    ConsoleLog console(consoleLevel, std::cerr, levelChosen);
 
     const int status = RunDevice(options, script);
     if (console.GetRepeats() > 0) {
@@ -206,7 +208,9 @@ int DeviceProgram::RunSession(const SimOptions& options, const HostAppFactory& m
     int status = 0;
     if (options.scriptPath.empty()) {
         std::cout << name << ": the app is running against the ad server at " << serverUrl
-                  << ". Type script steps (e.g. `tap banner`, `shot home`); Ctrl-C ends." << std::endl;
+                  << ". Type script steps (e.g. `tap banner`, `shot home`"
+                  << (options.clock == ClockChoice::Virtual ? "; the virtual clock moves with `wait` only" : "")
+                  << "); the end of input (Ctrl-D) or Ctrl-C ends." << std::endl;
         ConsoleFrontEnd(simulator.GetDriver(), simulator.GetRunner()).Run(g_stop);
     } else {
         status = script.Run(simulator.GetDriver(), simulator.GetRunner(), g_stop);

@@ -159,13 +159,15 @@ void DeviceDriver::RunReadyHandlers()
     }
 }
 
-void DeviceDriver::RunOneRealSlice(int timeoutMs)
+bool DeviceDriver::RunOneRealSlice(int timeoutMs)
 {
-    if (EventLoop::RunOne(timeoutMs) > 0) {
-        m_lastActivity = std::chrono::steady_clock::now();
-        m_observer.Observe();
-        RunReadyHandlers();
+    if (EventLoop::RunOne(timeoutMs) == 0) {
+        return false;
     }
+    m_lastActivity = std::chrono::steady_clock::now();
+    m_observer.Observe();
+    RunReadyHandlers();
+    return true;
 }
 
 void DeviceDriver::Wait(std::int64_t ms)

@@ -74,8 +74,11 @@ public:
     void Settle();
     // ms of the device's time: at once in virtual time, waited out in real time.
     void Wait(std::int64_t ms);
-    // Waits up to timeoutMs of real time for a handler, then runs every ready one.
-    void RunOneRealSlice(int timeoutMs);
+    // Waits up to timeoutMs of real time for a handler, then runs every ready
+    // one; false when none ran. With nothing for the loop to wait on (no
+    // exchange, no timer of the real clock; in virtual time no timer ever
+    // is one) it returns at once.
+    bool RunOneRealSlice(int timeoutMs);
     // One slice of a live device: waits up to sliceMs of real time for the
     // network and handlers, then moves the clock by the real time since the
     // last call times speed. speed 1 is real time, 0 holds the clock (the

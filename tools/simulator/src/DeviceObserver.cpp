@@ -227,11 +227,12 @@ void DeviceObserver::OnExchangeFailed(const VunaDevice::TrafficFailure& failure)
 {
     DrainLog();
     const std::string request = TakeExchangeKind(failure.id);
-    m_events.Write(Now(), "failure",
-                   JsonLine()
-                       .Add("request", request)
-                       .Add("reason", failure.cancelled ? std::string("cancelled") : GetErrorMessage(failure.reason)));
+    const std::string server = NetworkProblems::OriginOf(Osp::Base::Log::Redact(failure.uri));
+    const std::string reason =
+        failure.cancelled ? std::string("cancelled") : NetworkProblems::ReasonText(failure.reason);
+    m_events.Write(Now(), "failure", JsonLine().Add("request", request).Add("server", server).Add("reason", reason));
     if (!failure.cancelled) {
+        m_events.CountFailure(server, reason);
         TellProblem(m_problems.OnFailure(request, failure.uri, failure.reason));
     }
 }

@@ -54,10 +54,25 @@ void EventLog::Write(std::int64_t t, const std::string& kind, const JsonLine& fi
     }
 }
 
+void EventLog::CountFailure(const std::string& server, const std::string& reason)
+{
+    const std::string key = server + ": " + reason;
+    if (m_failures.size() >= MAX_FAILURE_KINDS && m_failures.count(key) == 0) {
+        ++m_failures["other servers or reasons"];
+        return;
+    }
+    ++m_failures[key];
+}
+
 std::string EventLog::Summary() const
 {
-    return "  requests: " + CountsText(m_requests) + "\n" + "  answers:  " + CountsText(m_answers) + "\n" +
-           "  reports:  " + CountsText(m_reports) + "\n";
+    std::string text = "  requests: " + CountsText(m_requests) + "\n" + "  answers:  " + CountsText(m_answers) + "\n" +
+                       "  reports:  " + CountsText(m_reports) + "\n";
+    for (const auto& failure : m_failures) {
+        text += "  failed:   " + failure.first + " (" + std::to_string(failure.second) +
+                (failure.second == 1 ? " exchange)\n" : " exchanges)\n");
+    }
+    return text;
 }
 
 }  // namespace VunaSim

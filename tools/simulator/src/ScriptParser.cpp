@@ -56,7 +56,7 @@ bool IsShotName(const std::string& name)
     return true;
 }
 
-bool ParseTap(const std::string& args, ScriptStep& step, std::string& error)
+bool ParseTap(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
 {
     if (args.empty()) {
         error = "tap needs banner, X Y or a name";
@@ -102,34 +102,160 @@ bool ParsePoints(const std::string& verb, const std::string& args, int count, Sc
     return true;
 }
 
-bool ParseHost(const std::string& args, ScriptStep& step, std::string& error)
+bool ParseHostPosition(const std::string& what, const std::string& rest, ScriptStep& step, std::string& error)
+{
+    step.kind = what == "checkin" ? StepKind::HostCheckin : StepKind::HostPersist;
+    return ParsePosition(rest, step, error);
+}
+
+bool ParseHostPersistTimer(const std::string&, const std::string& rest, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::HostPersistTimer;
+    // The library ignores a negative interval: saying ok to one would mislead.
+    if (!ParseInt(rest, step.milliseconds) || step.milliseconds < 0) {
+        error = "host persist-timer needs milliseconds, 0 (stop) or more, got \"" + rest + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool ParseHostBare(const std::string& what, const std::string& rest, ScriptStep& step, std::string& error)
+{
+    step.kind = what == "stop-persist" ? StepKind::HostStopPersist : StepKind::HostRelease;
+    if (!rest.empty()) {
+        error = "host " + what + " takes nothing more";
+        return false;
+    }
+    return true;
+}
+
+// Each step's first word (and the host steps' second) with what reads the
+// rest of its line: the one list of steps, which the help is checked against.
+typedef bool (*StepReader)(const std::string& word, const std::string& args, ScriptStep& step, std::string& error);
+struct StepWord {
+    const char* word;
+    StepReader read;
+};
+
+const StepWord HOST_STEPS[] = {
+    {"checkin", ParseHostPosition},  {"persist", ParseHostPosition}, {"persist-timer", ParseHostPersistTimer},
+    {"stop-persist", ParseHostBare}, {"release", ParseHostBare},
+};
+
+bool ParseHost(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
 {
     std::string rest;
     const std::string what = NextWord(args, rest);
-    if (what == "checkin" || what == "persist") {
-        step.kind = what == "checkin" ? StepKind::HostCheckin : StepKind::HostPersist;
-        return ParsePosition(rest, step, error);
-    }
-    if (what == "persist-timer") {
-        step.kind = StepKind::HostPersistTimer;
-        // The library ignores a negative interval: saying ok to one would mislead.
-        if (!ParseInt(rest, step.milliseconds) || step.milliseconds < 0) {
-            error = "host persist-timer needs milliseconds, 0 (stop) or more, got \"" + rest + "\"";
-            return false;
+    for (const StepWord& host : HOST_STEPS) {
+        if (what == host.word) {
+            return host.read(what, rest, step, error);
         }
-        return true;
     }
-    if (what == "stop-persist" || what == "release") {
-        step.kind = what == "stop-persist" ? StepKind::HostStopPersist : StepKind::HostRelease;
-        if (!rest.empty()) {
-            error = "host " + what + " takes nothing more";
-            return false;
-        }
-        return true;
+    std::string names;
+    const std::size_t count = sizeof HOST_STEPS / sizeof HOST_STEPS[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + HOST_STEPS[i].word;
     }
-    error = "host takes checkin, persist, persist-timer, stop-persist or release, not \"" + what + "\"";
+    error = "host takes " + names + ", not \"" + what + "\"";
     return false;
 }
+
+bool ParseWait(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
+{
+    double seconds = 0;
+    if (!ParseDouble(args, seconds) || seconds < 0 || seconds > MAX_WAIT_SECONDS) {
+        error = "wait needs a number of seconds, got \"" + args + "\"";
+        return false;
+    }
+    step.kind = StepKind::Wait;
+    step.waitMs = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+    return true;
+}
+
+bool ParseDrag(const std::string& verb, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Drag;
+    return ParsePoints(verb, args, 2, step, error);
+}
+
+bool ParseDoublePress(const std::string& verb, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::DoublePress;
+    return ParsePoints(verb, args, 1, step, error);
+}
+
+bool ParseGps(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Gps;
+    if (!ParsePosition(args, step, error)) {
+        return false;
+    }
+    if (!step.keyword.empty()) {
+        error = "gps takes a latitude and a longitude only";
+        return false;
+    }
+    return true;
+}
+
+bool ParseKey(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Key;
+    if (args == "softkey0") {
+        step.key = StepKey::Softkey0;
+    } else if (args == "softkey1") {
+        step.key = StepKey::Softkey1;
+    } else if (args == "option") {
+        step.key = StepKey::Option;
+    } else {
+        error = "key takes softkey0, softkey1 or option, not \"" + args + "\"";
+        return false;
+    }
+    return true;
+}
+
+// A step that takes one of two words; isOther tells which.
+bool ParseEither(const std::string& verb, const std::string& args, const std::string& one, const std::string& other,
+                 bool& isOther, std::string& error)
+{
+    if (args != one && args != other) {
+        error = verb + " takes " + one + " or " + other + ", not \"" + args + "\"";
+        return false;
+    }
+    isOther = args == other;
+    return true;
+}
+
+bool ParseRotate(const std::string& verb, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Rotate;
+    return ParseEither(verb, args, "portrait", "landscape", step.landscape, error);
+}
+
+bool ParseForm(const std::string& verb, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Form;
+    return ParseEither(verb, args, "main", "second", step.secondForm, error);
+}
+
+bool ParseShot(const std::string&, const std::string& args, ScriptStep& step, std::string& error)
+{
+    step.kind = StepKind::Shot;
+    const std::size_t space = args.find(' ');
+    const std::string name = args.substr(0, space);
+    if (!IsShotName(name)) {
+        error = "shot needs a file name of letters, digits, '-', '_' and '.', got \"" + name + "\"";
+        return false;
+    }
+    step.name = name;
+    step.caption = space == std::string::npos ? std::string() : Trim(args.substr(space + 1));
+    return true;
+}
+
+const StepWord STEPS[] = {
+    {"wait", ParseWait}, {"tap", ParseTap},   {"drag", ParseDrag},     {"double", ParseDoublePress},
+    {"gps", ParseGps},   {"key", ParseKey},   {"rotate", ParseRotate}, {"form", ParseForm},
+    {"host", ParseHost}, {"shot", ParseShot},
+};
 
 // A step is one line of text: a line break or another control character in
 // it (a page can send any) would forge lines in what the step writes, such
@@ -147,6 +273,20 @@ bool HasControlCharacter(const std::string& line)
 
 }  // namespace
 
+std::vector<std::string> ScriptParser::StepNames()
+{
+    std::vector<std::string> names;
+    for (const StepWord& step : STEPS) {
+        if (step.read != ParseHost) {
+            names.push_back(step.word);
+        }
+    }
+    for (const StepWord& host : HOST_STEPS) {
+        names.push_back(std::string("host ") + host.word);
+    }
+    return names;
+}
+
 bool ScriptParser::IsSkipped(const std::string& line)
 {
     const std::string trimmed = Trim(line);
@@ -163,85 +303,10 @@ bool ScriptParser::ParseLine(const std::string& line, ScriptStep& step, std::str
     }
     std::string args;
     const std::string verb = NextWord(step.text, args);
-
-    if (verb == "wait") {
-        double seconds = 0;
-        if (!ParseDouble(args, seconds) || seconds < 0 || seconds > MAX_WAIT_SECONDS) {
-            error = "wait needs a number of seconds, got \"" + args + "\"";
-            return false;
+    for (const StepWord& known : STEPS) {
+        if (verb == known.word) {
+            return known.read(verb, args, step, error);
         }
-        step.kind = StepKind::Wait;
-        step.waitMs = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
-        return true;
-    }
-    if (verb == "tap") {
-        return ParseTap(args, step, error);
-    }
-    if (verb == "drag") {
-        step.kind = StepKind::Drag;
-        return ParsePoints(verb, args, 2, step, error);
-    }
-    if (verb == "double") {
-        step.kind = StepKind::DoublePress;
-        return ParsePoints(verb, args, 1, step, error);
-    }
-    if (verb == "gps") {
-        step.kind = StepKind::Gps;
-        if (!ParsePosition(args, step, error)) {
-            return false;
-        }
-        if (!step.keyword.empty()) {
-            error = "gps takes a latitude and a longitude only";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "key") {
-        step.kind = StepKind::Key;
-        if (args == "softkey0") {
-            step.key = StepKey::Softkey0;
-        } else if (args == "softkey1") {
-            step.key = StepKey::Softkey1;
-        } else if (args == "option") {
-            step.key = StepKey::Option;
-        } else {
-            error = "key takes softkey0, softkey1 or option, not \"" + args + "\"";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "rotate") {
-        step.kind = StepKind::Rotate;
-        if (args != "portrait" && args != "landscape") {
-            error = "rotate takes portrait or landscape, not \"" + args + "\"";
-            return false;
-        }
-        step.landscape = args == "landscape";
-        return true;
-    }
-    if (verb == "form") {
-        step.kind = StepKind::Form;
-        if (args != "main" && args != "second") {
-            error = "form takes main or second, not \"" + args + "\"";
-            return false;
-        }
-        step.secondForm = args == "second";
-        return true;
-    }
-    if (verb == "host") {
-        return ParseHost(args, step, error);
-    }
-    if (verb == "shot") {
-        step.kind = StepKind::Shot;
-        const std::size_t space = args.find(' ');
-        const std::string name = args.substr(0, space);
-        if (!IsShotName(name)) {
-            error = "shot needs a file name of letters, digits, '-', '_' and '.', got \"" + name + "\"";
-            return false;
-        }
-        step.name = name;
-        step.caption = space == std::string::npos ? std::string() : Trim(args.substr(space + 1));
-        return true;
     }
     error = "unknown step \"" + verb + "\"";
     return false;

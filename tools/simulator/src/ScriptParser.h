@@ -16,6 +16,9 @@ public:
     static bool ParseLine(const std::string& line, ScriptStep& step, std::string& error);
     // The steps of a whole script; false with "line N: message" at the first bad line.
     static bool Parse(const std::string& script, std::vector<ScriptStep>& steps, std::string& error);
+    // Every step the parser knows, by its first word ("tap"), or its first
+    // two for the host's ("host checkin"); the help lists each.
+    static std::vector<std::string> StepNames();
     // True for a line that holds no step (blank or a comment).
     static bool IsSkipped(const std::string& line);
 

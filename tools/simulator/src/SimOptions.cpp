@@ -6,7 +6,7 @@ namespace VunaSim {
 
 namespace {
 
-enum class Kind { Text, Latitude, Longitude, Screen, Clock, Port, Flag };
+enum class Kind { Text, Server, Latitude, Longitude, Screen, Clock, Port, Flag };
 
 struct OptionRule {
     const char* name;
@@ -16,7 +16,7 @@ struct OptionRule {
 };
 
 const OptionRule OPTIONS[] = {
-    {"--server", Kind::Text, &SimOptions::serverUrl, false},
+    {"--server", Kind::Server, &SimOptions::serverUrl, false},
     {"--lat", Kind::Latitude, nullptr, true},
     {"--lon", Kind::Longitude, nullptr, true},
     {"--keyword", Kind::Text, &SimOptions::keyword, true},
@@ -47,6 +47,45 @@ const OptionRule* FindOption(const std::string& name)
     return nullptr;
 }
 
+// The app puts each request's path after the server's address, so the
+// address is a scheme and an authority alone: a path would be lost in it, and
+// without a scheme the app cannot send anything. A trailing "/" is dropped.
+bool CheckServer(std::string& url, std::string& error)
+{
+    const std::string quoted = "\"" + url + "\"";
+    std::size_t start = 0;
+    for (const char* scheme : {"http://", "https://"}) {
+        if (url.compare(0, std::string(scheme).size(), scheme) == 0) {
+            start = std::string(scheme).size();
+        }
+    }
+    if (start == 0) {
+        error = "--server takes an address starting with http:// or https:// (such as http://127.0.0.1:8080), not " +
+                quoted;
+        return false;
+    }
+    const std::size_t end = url.find_first_of("/?#", start);
+    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string rest = end == std::string::npos ? std::string() : url.substr(end);
+    if (!rest.empty() && rest != "/") {
+        error = "--server takes the server's address without a path or query (http://HOST[:PORT]): " + quoted +
+                " has \"" + rest + "\" after it";
+        return false;
+    }
+    // The port follows the last colon, unless that colon is inside an IPv6 address's brackets.
+    const std::size_t colon = authority.rfind(':');
+    const bool hasPort = colon != std::string::npos && authority.find(']', colon) == std::string::npos;
+    const std::string host = authority.substr(0, hasPort ? colon : std::string::npos);
+    int port = 0;
+    if (host.empty() || host.find_first_of("@ ") != std::string::npos ||
+        (hasPort && (!ParseInt(authority.substr(colon + 1), port) || port < 1 || port > 65535))) {
+        error = "--server: " + quoted + " names no host, or no port from 1 to 65535 after its colon";
+        return false;
+    }
+    url = url.substr(0, end);
+    return true;
+}
+
 bool Apply(const OptionRule& rule, const std::string& value, SimOptions& options, std::string& error)
 {
     const std::string name = rule.name;
@@ -58,6 +97,13 @@ bool Apply(const OptionRule& rule, const std::string& value, SimOptions& options
         }
         options.*rule.text = value;
         return true;
+    case Kind::Server:
+        if (value.empty()) {
+            error = name + " needs a value";
+            return false;
+        }
+        options.*rule.text = value;
+        return CheckServer(options.*rule.text, error);
     case Kind::Latitude:
     case Kind::Longitude: {
         const double limit = rule.kind == Kind::Latitude ? 90.0 : 180.0;
@@ -153,8 +199,8 @@ std::string SimOptions::Usage(const std::string& program, OptionSet set)
     std::string text = "usage: " + program + " [options]\n";
     text +=
         sample ? "Runs the sample app on the simulated Vuna device.\n" : "Runs the app on the simulated Vuna device.\n";
-    text += "  --server URL            the ad server (default: start tavro-adserver on a free port with its test\n"
-            "                          ads";
+    text += "  --server URL            the ad server, http://HOST[:PORT] or https://HOST[:PORT] (default:\n"
+            "                          start tavro-adserver on a free port with its test ads";
     text += sample ? ")\n" : "; the device resolves ads.tavro.test to it, or to URL when given)\n";
     if (sample) {
         text += "  --lat DEG, --lon DEG    the user's position (default 39.9526, -75.1652)\n"
@@ -167,8 +213,8 @@ std::string SimOptions::Usage(const std::string& program, OptionSet set)
     text += "  --imei DIGITS           the device's serial number\n"
             "  --screen high|low       480x800 or 240x400 (default high)\n"
             "  --clock virtual|real    virtual time jumps to the next timer when idle (default real)\n"
-            "  --script FILE           run the steps in FILE, then exit; without it, run until Ctrl-C\n"
-            "                          and take steps typed on standard input\n"
+            "  --script FILE           run the steps in FILE, then exit; without it, take steps typed on\n"
+            "                          standard input until it ends (Ctrl-D) or Ctrl-C\n"
             "  --shots DIR             where `shot NAME` saves NAME.png (default: current folder)\n"
             "  --events FILE           write what happened as JSON lines\n"
             "  --stats FILE            save the ad server's /stats at the end\n"

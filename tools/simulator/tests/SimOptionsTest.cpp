@@ -2,11 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ScriptParser.h"
+
 namespace VunaSim { namespace {
+
+// The steps a help text lists: each alternative of its "Script steps:" part
+// ("tap X Y | drag X1 Y1 X2 Y2 | ..."), by its first word, or its first two
+// for the host's.
+std::set<std::string> HelpSteps(const std::string& usage)
+{
+    const std::string heading = "Script steps: ";
+    const std::size_t start = usage.find(heading);
+    std::set<std::string> steps;
+    if (start == std::string::npos) {
+        return steps;
+    }
+    std::string text = usage.substr(start + heading.size());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t bar = text.find(" | ", from);
+        if (bar == std::string::npos) {
+            bar = text.size();
+        }
+        std::istringstream alternative(text.substr(from, bar - from));
+        std::string word;
+        std::string second;
+        alternative >> word >> second;
+        steps.insert(word == "host" ? word + " " + second : word);
+        from = bar + 3;
+    }
+    return steps;
+}
 
 TEST(SimOptionsTest, DefaultsRunTheDemoAccountInRealTimeAgainstAStartedServer)
 {
@@ -89,6 +124,7 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--screen", "medium"}, "--screen takes high or low"},
         {{"--clock", "fast"}, "--clock takes virtual or real"},
         {{"--script"}, "--script needs a value"},
+        {{"--server="}, "--server needs a value"},
         {{"--events="}, "--events needs a value"},
         {{"--help=yes"}, "--help takes no value"},
         {{"--browser"}, "--browser needs a value"},
@@ -103,6 +139,57 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         std::string error;
         EXPECT_FALSE(SimOptions::Parse(c.args, options, error)) << c.args[0];
         EXPECT_NE(std::string::npos, error.find(c.errorPart)) << c.args[0] << " gave: " << error;
+    }
+}
+
+TEST(SimOptionsTest, TheServerIsASchemeAndAnAuthorityAloneAndARefusalNamesTheValue)
+{
+    // The accepted ones, as kept: a trailing "/" is dropped, since the app
+    // puts each request's path after the address.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"http://127.0.0.1:9000", "http://127.0.0.1:9000"},
+        {"http://127.0.0.1:9000/", "http://127.0.0.1:9000"},
+        {"https://ads.example.com", "https://ads.example.com"},
+        {"https://ads.example.com/", "https://ads.example.com"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"http://[::1]", "http://[::1]"},
+        {"http://localhost:65535", "http://localhost:65535"},
+    };
+    for (const auto& c : accepted) {
+        SimOptions options;
+        std::string error;
+        EXPECT_TRUE(SimOptions::Parse({"--server", c.first}, options, error)) << c.first << ": " << error;
+        EXPECT_EQ(c.second, options.serverUrl);
+    }
+
+    const struct {
+        const char* value;
+        const char* error;
+    } refused[] = {
+        {"127.0.0.1:9", "--server takes an address starting with http:// or https:// (such as "
+                        "http://127.0.0.1:8080), not \"127.0.0.1:9\""},
+        {"ftp://127.0.0.1", "--server takes an address starting with http:// or https:// (such as "
+                            "http://127.0.0.1:8080), not \"ftp://127.0.0.1\""},
+        {"HTTP//host", "not \"HTTP//host\""},
+        {"http://host/path", "--server takes the server's address without a path or query (http://HOST[:PORT]): "
+                             "\"http://host/path\" has \"/path\" after it"},
+        {"http://host:8080/ads/", "\"http://host:8080/ads/\" has \"/ads/\" after it"},
+        {"http://host//", "\"http://host//\" has \"//\" after it"},
+        {"http://host?a=1", "\"http://host?a=1\" has \"?a=1\" after it"},
+        {"http://host#top", "\"http://host#top\" has \"#top\" after it"},
+        {"http://", "--server: \"http://\" names no host, or no port from 1 to 65535 after its colon"},
+        {"http:///", "--server: \"http:///\" names no host"},
+        {"http://:8080", "--server: \"http://:8080\" names no host"},
+        {"http://host:0", "--server: \"http://host:0\" names no host, or no port from 1 to 65535"},
+        {"http://host:65536", "--server: \"http://host:65536\" names no host, or no port"},
+        {"http://host:port", "--server: \"http://host:port\" names no host, or no port"},
+        {"http://user@host", "--server: \"http://user@host\" names no host"},
+    };
+    for (const auto& c : refused) {
+        SimOptions options;
+        std::string error;
+        EXPECT_FALSE(SimOptions::Parse({"--server=" + std::string(c.value)}, options, error)) << c.value;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.value << " gave: " << error;
     }
 }
 
@@ -137,6 +224,25 @@ TEST(SimOptionsTest, HelpNamesTheProgramAndWhatItTakes)
         EXPECT_EQ(std::string::npos, app.find(sampleOnly)) << sampleOnly;
     }
     EXPECT_NE(std::string::npos, app.find("ads.tavro.test")) << app;
+}
+
+TEST(SimOptionsTest, TheHelpListsEveryStepTheParserKnowsAndNoOther)
+{
+    const std::vector<std::string> known = ScriptParser::StepNames();
+    const std::set<std::string> all(known.begin(), known.end());
+    for (const char* step :
+         {"wait", "tap", "drag", "double", "gps", "key", "rotate", "shot", "form", "host checkin", "host release"}) {
+        EXPECT_EQ(1u, all.count(step)) << step;
+    }
+    EXPECT_EQ(all, HelpSteps(SimOptions::Usage("vuna-sim", OptionSet::Sample)));
+    // An app's own program takes every step but the sample app's forms and host.
+    std::set<std::string> device;
+    for (const std::string& step : known) {
+        if (step != "form" && step.compare(0, 5, "host ") != 0) {
+            device.insert(step);
+        }
+    }
+    EXPECT_EQ(device, HelpSteps(SimOptions::Usage("my-ad-app", OptionSet::App)));
 }
 
 }}  // namespace VunaSim

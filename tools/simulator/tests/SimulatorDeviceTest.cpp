@@ -151,6 +151,22 @@ TEST_F(SimulatorDeviceTest, AProfileChangeStartsANewAppOnTheOtherScreen)
     EXPECT_EQ(1, pHost->GetPresses());
 }
 
+TEST_F(SimulatorDeviceTest, TheDevicesTimeCountsEverySessionNotOnlyTheLast)
+{
+    // The fixture's clock is virtual: it moves only when told.
+    VunaDevice::DeviceClock::Advance(30000);
+    EXPECT_DOUBLE_EQ(30.0, device->GetElapsedSeconds());
+    std::string error;
+    ASSERT_TRUE(device->SetProfile(ScreenChoice::Low, error)) << error;
+    VunaDevice::DeviceClock::Advance(12500);
+    ASSERT_TRUE(device->SetProfile(ScreenChoice::High, error)) << error;
+    VunaDevice::DeviceClock::Advance(500);
+    EXPECT_DOUBLE_EQ(43.0, device->GetElapsedSeconds());
+    // The summary is read as the run ends: an ended session still counts.
+    device->Finish();
+    EXPECT_DOUBLE_EQ(43.0, device->GetElapsedSeconds());
+}
+
 TEST_F(SimulatorDeviceTest, TheExitSoftkeyEndsTheApp)
 {
     LocatedArea area;

@@ -404,6 +404,17 @@ TEST(SimulatorScriptTest, ABadScriptIsRefusedBeforeAnythingRuns)
     EXPECT_FALSE(events.good());
 }
 
+TEST(SimulatorScriptTest, AServerAddressTheAppCannotUseIsRefusedBeforeAnythingRuns)
+{
+    for (const char* server : {"127.0.0.1:9", "http://127.0.0.1:9/ads"}) {
+        SimRun run;
+        EXPECT_EQ(2, run.Run("wait 1\n", std::string("--clock virtual --server ") + server)) << server;
+        EXPECT_NE(std::string::npos, run.Output().find(std::string("\"") + server + "\"")) << run.Output();
+        EXPECT_EQ(std::string::npos, run.Output().find("started the reference ad server")) << run.Output();
+        EXPECT_FALSE(std::ifstream(run.Folder() + "/events.jsonl").good()) << server;
+    }
+}
+
 // The host releases the library and keeps its forms on screen: taps on the
 // banner left behind and the device's turns reach nothing (a build with
 // AddressSanitizer would stop at a use after free), and no request goes out.
@@ -498,6 +509,49 @@ TEST(SimulatorServerTest, AStalledServerNeitherHangsVirtualTimeNorStopsTheCycle)
     EXPECT_TRUE(failed) << "no exchange timed out";
     // Without a configuration the library keeps its own 60 s rotation.
     EXPECT_EQ((std::vector<std::int64_t>{60000, 120000, 180000}), checkins);
+}
+
+// The address of a loopback port that nothing listens on (bound for a
+// moment to get a free one): a connection there is refused.
+std::string RefusingUrl()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (probe >= 0) {
+        close(probe);
+    }
+    return bound ? "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) : std::string();
+}
+
+TEST(SimulatorServerTest, ARefusedConnectionIsToldWithTheServersAddressAndTheReason)
+{
+    const std::string url = RefusingUrl();
+    ASSERT_FALSE(url.empty());
+    SimRun run;
+    ASSERT_EQ(0, run.Run("wait 61\n", "--clock virtual --server " + url)) << run.Output();
+    const std::string reason = "nothing answers there (the connection was refused, or the host is unreachable)";
+    const std::string output = run.Output();
+    // Once on the terminal as it happens, and in the summary with the count.
+    EXPECT_NE(std::string::npos, output.find("cannot reach the ad server at " + url + ": " + reason)) << output;
+    int failures = 0;
+    for (const SimEvent& e : run.ReadEvents()) {
+        if (e.kind == "failure") {
+            ++failures;
+            EXPECT_EQ(url, e.Get("server"));
+            EXPECT_EQ(reason, e.Get("reason"));
+        }
+    }
+    // The configuration request, and the check-ins at 60 s (the library's
+    // own rotation without a configuration) at least.
+    EXPECT_GE(failures, 2);
+    EXPECT_NE(std::string::npos,
+              output.find("  failed:   " + url + ": " + reason + " (" + std::to_string(failures) + " exchanges)\n"))
+        << output;
 }
 
 }}  // namespace VunaSim

@@ -90,13 +90,15 @@ void SimulatorDevice::Finish()
 {
     if (m_pSession) {
         m_pSession->Finish();
+        m_endedSessionsMs += m_pSession->GetDriver().GetElapsedMs();
         m_pSession.reset();
     }
 }
 
 double SimulatorDevice::GetElapsedSeconds() const
 {
-    return m_pSession ? static_cast<double>(m_pSession->GetDriver().GetElapsedMs()) / 1000.0 : 0.0;
+    const std::int64_t runningMs = m_pSession ? m_pSession->GetDriver().GetElapsedMs() : 0;
+    return static_cast<double>(m_endedSessionsMs + runningMs) / 1000.0;
 }
 
 void SimulatorDevice::SetListener(Listener* pListener)

@@ -6,6 +6,7 @@
 // events as script steps do; touches go to the device directly. Hand-offs
 // are read from the events ("app-control").
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     bool Start(std::string& error);
     // Ends the session.
     void Finish();
+    // The device's time in every session so far, the ended ones (the app
+    // before a profile change) and the one running.
     double GetElapsedSeconds() const;
 
     void SetListener(Listener* pListener) override;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Simulator> m_pSession;  // null while none runs
     Listener* m_pListener = nullptr;        // not owned
     int m_stepCount = 0;                    // the steps' "line" in the events
+    std::int64_t m_endedSessionsMs = 0;     // the device's time in the sessions that ended
 };
 
 }  // namespace VunaSim
