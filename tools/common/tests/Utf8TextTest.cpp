@@ -21,12 +21,12 @@ TEST(Utf8TextTest, PrintableTextPassesAndAnythingElseIsEscapedByteByByte)
         {"line\nbreak\ttab", false, "line\\x0Abreak\\x09tab"},
         {std::string("nul\0", 4), false, "nul\\x00"},
         {"del\x7F", false, "del\\x7F"},
-        {"c1\xC2\x85", false, "c1\\xC2\\x85"},                 // U+0085, a C1 control
+        {"c1\xC2\x85", false, "c1\\xC2\\x85"},  // U+0085, a C1 control
         {"bad\xFF", false, "bad\\xFF"},
         {"cut\xE2\x82", false, "cut\\xE2\\x82"},
-        {"\xC0\xAF", false, "\\xC0\\xAF"},                     // overlong form of "/"
-        {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},            // a lone surrogate
-        {"\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},   // above U+10FFFF
+        {"\xC0\xAF", false, "\\xC0\\xAF"},                    // overlong form of "/"
+        {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},           // a lone surrogate
+        {"\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(c.printable, Utf8Text::IsPrintable(c.text)) << c.escaped;
