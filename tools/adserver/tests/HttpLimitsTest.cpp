@@ -17,6 +17,7 @@
 namespace adserver { namespace {
 
 using namespace adserver_test;
+using namespace ToolsTest;
 using namespace std::chrono_literals;
 
 using HttpLimitsTest = ServerFixture;
