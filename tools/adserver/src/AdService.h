@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -76,6 +75,8 @@ public:
     // this machine; the page still checks, should that ever change.
     enum class Peer { Loopback, Other };
 
+    // peer: Loopback only when the caller knows the client is on this machine (HttpSession
+    // tells it from the socket); the page is refused to any other.
     HttpAnswer Handle(std::string_view target, std::string_view host, Peer peer = Peer::Other);
     // A request that carries a body (POST); only the location service takes one.
     HttpAnswer HandlePost(std::string_view target, const std::string& body);
