@@ -39,10 +39,11 @@ class TestFailure extends Error {}
 
 // ---- the server -------------------------------------------------------------
 
-// Starts the server on a free port of 127.0.0.1 with a fresh temporary database, keeps the
-// tail of its output, and resolves `address` once it prints it.
-function startServer(binary) {
-  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--open-stats'], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts the server on a free port of 127.0.0.1 with a fresh temporary database filled from
+// the campaign file, keeps the tail of its output, and resolves `address` once it prints it.
+function startServer(binary, campaigns) {
+  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--open-stats', '--campaigns', campaigns],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
   const tail = [];
   const keep = (line) => {
     tail.push(line);
@@ -263,7 +264,7 @@ async function main() {
   }
   const shotPath = process.env.SERVER_PAGE_SHOT ||
                    join(mkdtempSync(join(tmpdir(), 'server-page-test-')), 'server-page.png');
-  const server = startServer(binary);
+  const server = startServer(binary, campaigns);
   let limitTimer;
   const limit = new Promise((resolve, reject) => {
     limitTimer = setTimeout(() => reject(new TestFailure(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)),
