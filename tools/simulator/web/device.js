@@ -500,7 +500,7 @@ function showInspector(data) {
   $('checkin-failure').hidden = !failure;
   $('checkin-failure').textContent = failure
     ? `The last check-in (at ${formatTime(failure.t)}) failed: ${failure.server}: ${failure.reason}. ` +
-      'The banner keeps what it had.'
+      (data.ad ? 'The banner keeps what it had.' : 'No ad has come yet, so the banner stays empty.')
     : '';
   showAd(data.ad);
   showSentReports(data.reports || [], data.reportsSent || 0);

@@ -9,7 +9,8 @@
 // faces are the screen's softkey labels and each runs its own key; an event
 // row opens to the whole event; in a 1024x700 window the banner and the keys
 // are in view; and after the app's Exit the page offers to start it again,
-// which does.
+// which does. A second run against a port where nothing listens: the page
+// names the server and says that it refused the connection.
 //
 //   VUNA_SIM=path/to/vuna-sim node device-test.mjs
 //
@@ -23,6 +24,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
@@ -42,8 +44,8 @@ class TestFailure extends Error {}
 
 // Starts vuna-sim in a process group of its own (it starts the ad server as a
 // child), keeps the tail of its output, and resolves `address` once it listens.
-function startSimulator(binary) {
-  const child = spawn(binary, ['--browser', '0', '--clock', 'real'], {
+function startSimulator(binary, extraArgs = []) {
+  const child = spawn(binary, ['--browser', '0', '--clock', 'real', ...extraArgs], {
     stdio: ['pipe', 'pipe', 'pipe'],  // stdin stays open: the simulator reads steps from it
     detached: true,
   });
@@ -426,6 +428,46 @@ async function run(chromium, simulator, shotPath, pageErrors) {
   }
 }
 
+// A loopback port where nothing listens (one just given back): connecting there is refused.
+function refusingPort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The page of a device whose ad server refuses every connection.
+async function runRefused(chromium, simulator, port, pageErrors) {
+  const address = await simulator.address;
+  say(`vuna-sim with --server http://127.0.0.1:${port} serves the device at ${address}`);
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1024, height: 700 } })).newPage();
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    await page.goto(address, { timeout: STEP_LIMIT_MS });
+    await waitFor(page, 'the page is connected', () => document.body.dataset.connection === 'open');
+    const said = `the server at 127.0.0.1:${port} refused the connection`;
+    await waitFor(page, 'the page names the server that refused the configuration request, and the reason', (text) =>
+      document.getElementById('last-failure').textContent.includes(text) &&
+      document.getElementById('last-failure').textContent.includes('config'), said);
+    await setSpeed(page, 60);
+    await waitFor(page, 'the inspector says the check-in failed, with the server and the reason', (text) =>
+      !document.getElementById('checkin-failure').hidden &&
+      document.getElementById('checkin-failure').textContent.includes(text), said);
+    say(await page.textContent('#checkin-failure'));
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
 async function main() {
   const binary = process.env.VUNA_SIM;
   if (!binary || !existsSync(binary)) {
@@ -448,19 +490,32 @@ async function main() {
     limitTimer = setTimeout(() => reject(new TestFailure(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)),
                             TEST_LIMIT_MS);
   });
+  let refused = null;
   try {
     await Promise.race([run(chromium, simulator, shotPath, pageErrors), limit]);
     if (!simulator.running()) {
       throw new TestFailure('vuna-sim ended during the test');
     }
+    await simulator.stop();
+    const port = await refusingPort();
+    refused = startSimulator(binary, ['--server', `http://127.0.0.1:${port}`]);
+    await Promise.race([runRefused(chromium, refused, port, pageErrors), limit]);
+    if (pageErrors.length > 0) {
+      throw new TestFailure(`the page reported errors: ${pageErrors.join(' | ')}`);
+    }
   } catch (error) {
-    if (simulator.tail.length > 0) {
-      error.message += `\nvuna-sim's last output:\n  ${simulator.tail.join('\n  ')}`;
+    for (const [name, run] of [['vuna-sim', simulator], ['vuna-sim --server', refused]]) {
+      if (run !== null && run.tail.length > 0) {
+        error.message += `\n${name}'s last output:\n  ${run.tail.join('\n  ')}`;
+      }
     }
     throw error;
   } finally {
     clearTimeout(limitTimer);
     await simulator.stop();
+    if (refused !== null) {
+      await refused.stop();
+    }
   }
 }
 
