@@ -1,11 +1,13 @@
 #include "AdInspector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "AdRequest.h"
 #include "JsonLine.h"
+#include "Utf8Text.h"
 
 namespace VunaSim {
 
@@ -13,7 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-// The server keeps a check-in's keywords to this many bytes.
+// The server keeps a check-in's keywords to this many bytes, escaped
+// (AdService::MAX_RECORDED_KEYWORD_BYTES; the device does not link the server).
 const std::size_t RECORDED_KEYWORD_BYTES = 256;
 // Positions go both ways with six decimals.
 const double SAME_DEGREES = 1.5e-6;
@@ -208,7 +211,7 @@ void AdInspector::OnServerStats(const std::string& body, bool cut)
         m_why.note = "not told by the server: the check-in this answered was not seen";
     } else {
         const json* pFound = nullptr;
-        const std::string keywords = Prefix(m_checkin.keywords, RECORDED_KEYWORD_BYTES);
+        const std::string keywords = adserver::Utf8Text::Escaped(m_checkin.keywords.substr(0, RECORDED_KEYWORD_BYTES));
         const bool isAd =
             m_kind == "text" || m_kind == "image" || m_kind == "halvex" || m_kind == "expired" || m_kind == "empty";
         for (const json& record : *checkins) {

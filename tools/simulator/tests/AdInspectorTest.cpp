@@ -9,6 +9,7 @@
 #include "AdRequest.h"
 #include "AnswerWriter.h"
 #include "StatsWriter.h"
+#include "Utf8Text.h"
 
 namespace VunaSim { namespace {
 
@@ -112,6 +113,23 @@ TEST_F(AdInspectorTest, TheAnswerShowsItsAdAndTheCheckInAndWhyOnceTheServersTrac
     inspector.OnServerStats(Stats({Record(6, "dev-1", "rt-coffee", "old"), Record(9, "dev-1", "rt-coffee", "new")}),
                             false);
     EXPECT_EQ("new", Message().at("ad").at("why").at("reason"));
+}
+
+// The server keeps a check-in's keywords cut and escaped; the inspector
+// compares them in the same form.
+TEST_F(AdInspectorTest, KeywordsTheServerKeptCutAndEscapedStillMatch)
+{
+    const std::string keywords = "tab%09here%2C" + std::string(300, 'k');
+    const std::string checkin = "http://ads.tavro.test/rest/ad/xml?a=endusercheckin&keywords=" + keywords +
+                                "&geoLocation=39.952600,-75.165200&deviceSerialNum=dev-1";
+    const std::string body = HalvexAnswer("c1");
+    inspector.OnCheckinSent(1, 0, AdRequest::FromUrl(checkin));
+    inspector.OnCheckinAnswered(1, 5, 200, "halvex", body, body.size());
+    adserver::CheckinRecord record = Record(4, "dev-1", "c1", "keyword \"k\"");
+    record.keywords = adserver::Utf8Text::Escaped(("tab\there," + std::string(300, 'k')).substr(0, 256));
+    ASSERT_EQ(std::string::npos, record.keywords.find('\t')) << "the server's record holds no tab";
+    inspector.OnServerStats(Stats({record}), false);
+    EXPECT_TRUE(Message().at("ad").at("why").at("told").get<bool>()) << Message();
 }
 
 TEST_F(AdInspectorTest, WithoutTheServersTraceTheInspectorSaysItWasNotTold)
