@@ -2,28 +2,13 @@
 
 #include <string>
 
-#include <boost/asio/ip/tcp.hpp>
-
+#include "TestHttpServer.h"
 #include "vuna/base/DateTime.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/device/Apps.h"
 #include "vuna/device/DeviceClock.h"
 
 namespace bench {
-
-namespace {
-
-// A loopback port that was free a moment ago: connections to it are refused.
-int ClosedPort()
-{
-    boost::asio::ip::tcp::acceptor acceptor(Osp::Base::Runtime::EventLoop::GetContext());
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
-    acceptor.open(endpoint.protocol());
-    acceptor.bind(endpoint);
-    return acceptor.local_endpoint().port();
-}
-
-}  // namespace
 
 BenchHost::BenchHost(bool construct)
 {
@@ -79,7 +64,7 @@ BenchHost::~BenchHost()
 
 std::string BenchHost::ClosedAddress()
 {
-    return "http://127.0.0.1:" + std::to_string(ClosedPort());
+    return "http://127.0.0.1:" + std::to_string(VunaTest::FreePort());
 }
 
 void BenchHost::Drain()

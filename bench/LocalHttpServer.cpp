@@ -7,19 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/streambuf.hpp>
-#include <boost/asio/write.hpp>
 
 #include "BenchInputs.h"
+#include "TestHttpServer.h"
 
 namespace bench {
-
-namespace asio = boost::asio;
-using asio::ip::tcp;
 
 namespace {
 
@@ -61,70 +54,36 @@ private:
     std::vector<std::pair<std::string, std::string>> m_served;  // marker, body
 };
 
-class Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(tcp::socket socket, Answers& answers) : m_socket(std::move(socket)), m_answers(answers) {}
-
-    void ReadRequest()
-    {
-        auto self = shared_from_this();
-        asio::async_read_until(m_socket, m_buffer, "\r\n\r\n",
-                               [self](const boost::system::error_code& ec, std::size_t head) {
-                                   if (!ec) {
-                                       self->Answer(head);
-                                   }
-                               });
-    }
-
-private:
-    void Answer(std::size_t headBytes)
-    {
-        std::string head(asio::buffers_begin(m_buffer.data()), asio::buffers_begin(m_buffer.data()) + headBytes);
-        m_buffer.consume(headBytes);
-        // "GET /target HTTP/1.1": requests carry no body here.
-        const std::size_t start = head.find(' ') + 1;
-        const std::string target = head.substr(start, head.find(' ', start) - start);
-        const std::string& answer = m_answers.For(target);
-        auto self = shared_from_this();
-        asio::async_write(m_socket, asio::buffer(answer), [self](const boost::system::error_code& ec, std::size_t) {
-            if (!ec) {
-                self->ReadRequest();
-            }
-        });
-    }
-
-    tcp::socket m_socket;
-    asio::streambuf m_buffer;
-    Answers& m_answers;
-};
+VunaTest::TestServerOptions LongRun(boost::asio::io_context& context)
+{
+    VunaTest::TestServerOptions options;
+    options.context = &context;
+    options.dropFinishedConnections = true;
+    options.noDelay = true;
+    return options;
+}
 
 }  // namespace
 
+// The shared test server, on a context and thread of its own; it keeps no
+// request once answered, so a long run stays flat in memory.
 struct LocalHttpServer::Impl {
-    Impl() : acceptor(context, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {}
-
-    void Accept()
+    Impl() : server(LongRun(context))
     {
-        acceptor.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
-            if (ec) {
-                return;
-            }
-            boost::system::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(std::move(socket), answers)->ReadRequest();
-            Accept();
+        server.SetHandler([this](VunaTest::ServerConnection& connection, const VunaTest::ReceivedRequest& request) {
+            connection.Send(answers.For(request.target));
+            server.ForgetRequests();
         });
     }
 
-    asio::io_context context;
-    tcp::acceptor acceptor;
+    boost::asio::io_context context;
     Answers answers;
+    VunaTest::TestHttpServer server;
     std::thread thread;
 };
 
 LocalHttpServer::LocalHttpServer() : m_impl(new Impl())
 {
-    m_impl->Accept();
     Impl* impl = m_impl.get();
     m_impl->thread = std::thread([impl] { impl->context.run(); });
 }
@@ -142,12 +101,12 @@ void LocalHttpServer::Serve(const std::string& marker, const std::string& body)
 
 int LocalHttpServer::GetPort() const
 {
-    return m_impl->acceptor.local_endpoint().port();
+    return m_impl->server.GetPort();
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(GetPort()) + path;
+    return m_impl->server.Url(path);
 }
 
 std::string LocalHttpServer::Body(std::size_t size)

@@ -14,7 +14,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS xmlguard vuna tavro vuna_device adserver_text adserver_process vuna_sim_core tavro_device
+install(TARGETS xmlguard vuna tavro vuna_device tools_common adserver_process vuna_sim_core tavro_device
   EXPORT TavroTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

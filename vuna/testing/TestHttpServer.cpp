@@ -1,8 +1,10 @@
 #include "TestHttpServer.h"
 
+#include <algorithm>
 #include <deque>
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -58,6 +60,18 @@ ReceivedRequest ParseHead(const std::string& head)
     return request;
 }
 
+// The length a Content-Length field announces (0 when there is none); false
+// when it is not a number or more than a test server takes.
+bool BodyLength(const std::string& text, std::size_t& length)
+{
+    length = 0;
+    if (text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    length = text.empty() ? 0 : static_cast<std::size_t>(std::stoull(text));
+    return length <= MAX_BODY_BYTES;
+}
+
 }  // namespace
 
 std::string ReceivedRequest::Field(const std::string& name) const
@@ -101,11 +115,14 @@ struct ServerConnection::Impl {
     bool resetWhenWritten = false;
     bool shut = false;
     bool peerClosed = false;
+    bool writeFailed = false;
     std::size_t written = 0;
+    std::string repeated;          // SendRepeated's piece,
+    std::size_t repeatedLeft = 0;  // and how much of it is still to go
 };
 
 struct TestHttpServer::Listener {
-    Listener() : acceptor(Osp::Base::Runtime::EventLoop::GetContext()) {}
+    explicit Listener(asio::io_context& context) : acceptor(context) {}
     tcp::acceptor acceptor;
     TestHttpServer* pServer = nullptr;  // cleared when the server goes
 };
@@ -142,9 +159,13 @@ void ServerConnection::ReadRequest()
 {
     auto self = shared_from_this();
     m_impl->WithStream([this, &self](auto& stream) {
-        asio::async_read_until(stream, asio::dynamic_buffer(m_impl->input), "\r\n\r\n",
+        asio::async_read_until(stream, asio::dynamic_buffer(m_impl->input, MAX_HEAD_BYTES), "\r\n\r\n",
                                [self](const error_code& ec, std::size_t headBytes) {
                                    if (self->m_pServer == nullptr) {
+                                       return;
+                                   }
+                                   if (ec == asio::error::not_found) {
+                                       self->Refuse();  // a head that never ends
                                        return;
                                    }
                                    if (ec) {
@@ -163,8 +184,11 @@ void ServerConnection::OnHead(std::size_t headBytes)
 {
     auto request = std::make_shared<ReceivedRequest>(ParseHead(m_impl->input.substr(0, headBytes)));
     request->connection = m_index;
-    const std::string lengthText = request->Field("Content-Length");
-    const std::size_t length = lengthText.empty() ? 0 : static_cast<std::size_t>(std::stoul(lengthText));
+    std::size_t length = 0;
+    if (!BodyLength(request->Field("Content-Length"), length)) {
+        Refuse();
+        return;
+    }
     auto self = shared_from_this();
     auto finish = [self, request, headBytes, length] {
         request->body = self->m_impl->input.substr(headBytes, length);
@@ -217,6 +241,11 @@ void ServerConnection::WriteNext()
     if (m_impl->writing || m_impl->shut) {
         return;
     }
+    if (m_impl->output.empty() && m_impl->repeatedLeft > 0) {
+        const std::size_t size = std::min(m_impl->repeated.size(), m_impl->repeatedLeft);
+        m_impl->output.push_back(m_impl->repeated.substr(0, size));
+        m_impl->repeatedLeft -= size;
+    }
     if (m_impl->output.empty()) {
         if (m_impl->resetWhenWritten || m_impl->closeWhenWritten) {
             Shut(m_impl->resetWhenWritten);
@@ -228,7 +257,11 @@ void ServerConnection::WriteNext()
     m_impl->WithStream([this, &self](auto& stream) {
         asio::async_write(stream, asio::buffer(m_impl->output.front()), [self](const error_code& ec, std::size_t) {
             self->m_impl->writing = false;
-            if (ec || self->m_pServer == nullptr) {
+            if (ec) {
+                self->m_impl->writeFailed = true;
+                return;
+            }
+            if (self->m_pServer == nullptr) {
                 return;
             }
             self->m_impl->written += self->m_impl->output.front().size();
@@ -236,6 +269,16 @@ void ServerConnection::WriteNext()
             self->WriteNext();
         });
     });
+}
+
+void ServerConnection::SendRepeated(const std::string& piece, std::size_t total)
+{
+    if (m_impl->shut || piece.empty()) {
+        return;
+    }
+    m_impl->repeated = piece;
+    m_impl->repeatedLeft = total;
+    WriteNext();
 }
 
 void ServerConnection::Close()
@@ -256,9 +299,21 @@ void ServerConnection::Reset()
     WriteNext();
 }
 
+void ServerConnection::Refuse()
+{
+    m_impl->peerClosed = true;
+    ++m_pServer->m_ended;
+    Shut(true);
+}
+
 std::size_t ServerConnection::GetBytesWritten() const
 {
     return m_impl->written;
+}
+
+bool ServerConnection::IsWriting() const
+{
+    return !m_impl->shut && !m_impl->writeFailed && (!m_impl->output.empty() || m_impl->repeatedLeft > 0);
 }
 
 bool ServerConnection::IsPeerClosed() const
@@ -282,7 +337,10 @@ void ServerConnection::Shut(bool reset)
     m_impl->socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-TestHttpServer::TestHttpServer(const TestServerOptions& options) : m_options(options), m_listener(new Listener)
+TestHttpServer::TestHttpServer(const TestServerOptions& options)
+    : m_options(options),
+      m_listener(
+          new Listener(options.context != nullptr ? *options.context : Osp::Base::Runtime::EventLoop::GetContext()))
 {
     m_listener->pServer = this;
     tcp::acceptor& acceptor = m_listener->acceptor;
@@ -325,6 +383,10 @@ void TestHttpServer::Accept()
         if (server.m_options.dropFinishedConnections) {
             server.DropFinishedConnections();
         }
+        if (server.m_options.noDelay) {
+            error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+        }
         const int index = server.m_accepted++;
         std::shared_ptr<ServerConnection> connection(new ServerConnection(server, index));
         connection->m_impl.reset(new ServerConnection::Impl(std::move(socket)));
@@ -364,6 +426,17 @@ std::string TestHttpServer::Response(int status, const std::string& body, const 
     const char* reason = status == 200 ? "OK" : status == 500 ? "Internal Server Error" : "Status";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n" + extraFields + "\r\n" + body;
+}
+
+int FreePort()
+{
+    tcp::acceptor acceptor(Osp::Base::Runtime::EventLoop::GetContext());
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    acceptor.open(endpoint.protocol());
+    acceptor.bind(endpoint);
+    const int port = acceptor.local_endpoint().port();
+    acceptor.close();
+    return port;
 }
 
 }  // namespace VunaTest

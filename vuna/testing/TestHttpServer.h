@@ -6,6 +6,11 @@
 // by piece, now or later (keeping the connection), or not at all. With a
 // TLS context it serves https. The one test server of the platform's, the
 // library's and the tools' tests.
+//
+// It listens on 127.0.0.1 only, and a client cannot make it hold more than
+// it allows: a request head over MAX_HEAD_BYTES, a Content-Length that is
+// not a number or announces more than MAX_BODY_BYTES ends that connection
+// with a reset (counted in GetEndedCount).
 
 #include <cstddef>
 #include <functional>
@@ -15,11 +20,17 @@
 #include <utility>
 #include <vector>
 
-namespace boost { namespace asio { namespace ssl {
+namespace boost { namespace asio {
+class io_context;
+namespace ssl {
 class context;
-}}}  // namespace boost::asio::ssl
+}
+}}  // namespace boost::asio
 
 namespace VunaTest {
+
+const std::size_t MAX_HEAD_BYTES = 64 * 1024;
+const std::size_t MAX_BODY_BYTES = 64 * 1024 * 1024;
 
 struct ReceivedRequest {
     std::string method;
@@ -40,6 +51,10 @@ public:
     ~ServerConnection();
     // Writes after what is already queued.
     void Send(const std::string& bytes);
+    // Writes piece again and again after what is queued, total bytes in all
+    // (the last piece cut short), each once the one before is written: a
+    // huge answer that takes no memory. It stops when the peer goes.
+    void SendRepeated(const std::string& piece, std::size_t total);
     // A complete answer (Content-Length, Connection: close), then Close.
     void Respond(int status, const std::string& body);
     // Closes gracefully once everything queued is written.
@@ -52,6 +67,8 @@ public:
     const ReceivedRequest& GetRequest() const { return m_request; }
     // Bytes whose writing has completed.
     std::size_t GetBytesWritten() const;
+    // Something queued is not written yet, and no write has failed.
+    bool IsWriting() const;
     // The client closed its end (it gave up, or was cancelled) or the
     // connection failed.
     bool IsPeerClosed() const;
@@ -66,6 +83,7 @@ private:
     void OnHead(std::size_t headBytes);
     void WriteNext();
     void Shut(bool reset);
+    void Refuse();  // a request over the server's limits
 
     TestHttpServer* m_pServer;  // cleared when the server goes first
     int m_index;
@@ -75,7 +93,12 @@ private:
 
 struct TestServerOptions {
     boost::asio::ssl::context* tls = nullptr;  // not owned; serve https with it
-    bool accept = true;                        // false: listen but never accept
+    // Not owned; the platform's event loop when null. A server on a context
+    // of its own may run on that context's thread (the benchmarks' blocking
+    // clients): then only that thread touches it between construction and
+    // destruction, and it is destroyed after the thread has stopped.
+    boost::asio::io_context* context = nullptr;
+    bool accept = true;  // false: listen but never accept
     int backlog = 16;
     bool readRequests = true;    // false: accept, then never read
     int receiveBufferBytes = 0;  // small values make a client's large write stall
@@ -83,6 +106,9 @@ struct TestServerOptions {
     // one drops those that are over (closed by either side, nothing pending,
     // held by no one else). Their indexes are then gone for GetConnection.
     bool dropFinishedConnections = false;
+    // Answers leave at once instead of waiting for the client's
+    // acknowledgement of the last one (TCP_NODELAY): for timings.
+    bool noDelay = false;
 };
 
 class TestHttpServer {
@@ -133,5 +159,9 @@ private:
     std::vector<ReceivedRequest> m_requests;
     int m_ended = 0;
 };
+
+// A port of 127.0.0.1 on which nothing listens (bound, then given back):
+// connections to it are refused.
+int FreePort();
 
 }  // namespace VunaTest

@@ -93,13 +93,13 @@ bool ParseCount(const std::string& text, std::int64_t& value)
 // keywords, but what /stats shows of them stays small and printable.
 std::string RecordedKeywords(const std::string& keywords)
 {
-    return Utf8Text::Escaped(keywords.substr(0, AdService::MAX_RECORDED_KEYWORD_BYTES));
+    return ToolsText::Utf8Text::Escaped(keywords.substr(0, AdService::MAX_RECORDED_KEYWORD_BYTES));
 }
 
 // A value a report may carry: printable UTF-8 of at most limit bytes (empty allowed).
 bool IsReportText(const std::string& text, std::size_t limit)
 {
-    return text.size() <= limit && Utf8Text::IsPrintable(text);
+    return text.size() <= limit && ToolsText::Utf8Text::IsPrintable(text);
 }
 
 }  // namespace

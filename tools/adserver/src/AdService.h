@@ -17,6 +17,9 @@
 
 namespace adserver {
 
+// The query decoding the simulator shares (tools/common).
+using ToolsText::QueryString;
+
 // The ad protocol, apart from HTTP: turns a request target into an answer.
 //
 //   /rest/ad/xml?a=sdkconfigxml     configuration (rotation interval of the account)

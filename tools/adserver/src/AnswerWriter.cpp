@@ -3,6 +3,8 @@
 #include "ActionTypes.h"
 #include "UtcTime.h"
 
+#include "xmlguard/XMLEscape.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -54,27 +56,8 @@ const std::string& ActionData(const Campaign& c, const std::string& action)
 
 std::string AnswerWriter::Escape(const std::string& text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    // The library shows a text ad's text without decoding entities.
+    return xmlguard::EscapeText(text, xmlguard::Apostrophe::Kept);
 }
 
 std::string AnswerWriter::Cdata(const std::string& text)

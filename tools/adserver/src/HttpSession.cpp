@@ -328,7 +328,7 @@ void HttpSession::Log(const std::string& line) const
 {
     if (m_context->log) {
         // Request targets come from clients: no raw byte of theirs reaches the terminal.
-        *m_context->log << Utf8Text::Escaped(line) << '\n';
+        *m_context->log << ToolsText::Utf8Text::Escaped(line) << '\n';
         m_context->log->flush();
     }
 }

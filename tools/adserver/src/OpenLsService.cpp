@@ -380,7 +380,7 @@ OpenLsService::Prepared OpenLsService::Prepare(const std::string& body)
         // The answer echoes it in an attribute: character references may have put control
         // characters or halves of surrogate pairs in it, which no XML document may hold.
         const std::string requestId = Attribute(request, "requestID");
-        if (requestId.size() > MAX_REQUEST_ID || !Utf8Text::IsPrintable(requestId)) {
+        if (requestId.size() > MAX_REQUEST_ID || !ToolsText::Utf8Text::IsPrintable(requestId)) {
             throw Refusal{400, "ValueNotRecognized",
                           "requestID must be printable text of at most 256 bytes."};
         }

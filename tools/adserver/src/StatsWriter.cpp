@@ -1,6 +1,6 @@
 #include "StatsWriter.h"
 
-#include "Utf8Text.h"
+#include "JsonText.h"
 
 #include <cstdio>
 
@@ -9,9 +9,9 @@ namespace {
 
 void AppendField(std::string& out, const char* name, const std::string& value, bool comma = true)
 {
-    out += StatsWriter::Quote(name);
+    out += ToolsText::JsonText::Quote(name);
     out += ':';
-    out += StatsWriter::Quote(value);
+    out += ToolsText::JsonText::Quote(value);
     if (comma) {
         out += ',';
     }
@@ -26,53 +26,6 @@ std::string Degrees(double value)
 }
 
 }  // namespace
-
-std::string StatsWriter::Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8Text::SequenceLength(text, i);
-            if (length == 0) {
-                out += "\\ufffd";
-                ++i;
-            } else {
-                out.append(text, i, length);
-                i += length;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
-    out += '"';
-    return out;
-}
 
 std::string StatsWriter::Write(const std::vector<Report>& reports, std::int64_t reportCount,
                                const RequestCounts& counts, const std::vector<CheckinRecord>& checkins,

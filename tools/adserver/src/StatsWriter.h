@@ -16,15 +16,11 @@ struct RequestCounts {
 };
 
 // The /stats answer: {"reports":[...],"reportCount":n,"requests":{"config":n,"checkin":n,
-// "actions":n},"checkins":[...],"checkinCount":n}. Texts are reported as decoded from the requests; bytes that are not UTF-8
-// become U+FFFD so the document stays valid JSON.
+// "actions":n},"checkins":[...],"checkinCount":n}. Texts are reported as decoded from the requests, quoted by JsonText.
 class StatsWriter {
 public:
     static std::string Write(const std::vector<Report>& reports, std::int64_t reportCount, const RequestCounts& counts,
                              const std::vector<CheckinRecord>& checkins = {}, std::int64_t checkinCount = 0);
-
-    // A JSON string literal, quotes included.
-    static std::string Quote(const std::string& text);
 };
 
 }  // namespace adserver

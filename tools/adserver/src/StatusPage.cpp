@@ -341,8 +341,8 @@ std::string StatusPage::Escape(std::string_view text)
     std::string printable;
     printable.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8Text::SequenceLength(text, i);
-        if (length == 0 || !Utf8Text::IsPrintable(text.substr(i, length))) {
+        const std::size_t length = ToolsText::Utf8Text::SequenceLength(text, i);
+        if (length == 0 || !ToolsText::Utf8Text::IsPrintable(text.substr(i, length))) {
             printable += "\xEF\xBF\xBD";
             i += length == 0 ? 1 : length;
             continue;

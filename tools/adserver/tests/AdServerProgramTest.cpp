@@ -28,6 +28,7 @@ extern char** environ;
 namespace adserver { namespace {
 
 using namespace adserver_test;
+using namespace ToolsTest;
 
 // Every wait below is for an event (a line, the end of output) and has a ten-second bound
 // only so that a broken server fails the test instead of hanging it.

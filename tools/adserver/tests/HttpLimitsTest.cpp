@@ -17,6 +17,7 @@
 namespace adserver { namespace {
 
 using namespace adserver_test;
+using namespace ToolsTest;
 using namespace std::chrono_literals;
 
 using HttpLimitsTest = ServerFixture;
@@ -219,7 +220,7 @@ TEST_F(HttpLimitsTest, TheLogCarriesNoRawBytesOfClients)
     EXPECT_NE(text.find("GET /r\xc3\xa9sum\xc3\xa9 404"), std::string::npos) << "UTF-8 stays readable";
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(Utf8Text::IsPrintable(line)) << line;
+        EXPECT_TRUE(ToolsText::Utf8Text::IsPrintable(line)) << line;
     }
 }
 

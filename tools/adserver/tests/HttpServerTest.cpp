@@ -20,6 +20,7 @@ namespace adserver { namespace {
 
 namespace http = boost::beast::http;
 using namespace adserver_test;
+using namespace ToolsTest;
 
 using HttpServerTest = ServerFixture;
 

@@ -327,7 +327,7 @@ TEST_F(OpenLsServiceTest, EchoesARequestIdOnlyAsWellFormedXml)
         EXPECT_NO_THROW(document.parse<0>(text.data())) << answer.body;
         std::string lines = answer.body;
         lines.erase(std::remove(lines.begin(), lines.end(), '\n'), lines.end());
-        EXPECT_TRUE(Utf8Text::IsPrintable(lines)) << "no control character, no broken UTF-8";
+        EXPECT_TRUE(ToolsText::Utf8Text::IsPrintable(lines)) << "no control character, no broken UTF-8";
         if (c.status == 200) {
             EXPECT_NE(answer.body.find(c.echoed), std::string::npos) << answer.body.substr(0, 400);
         } else {

@@ -15,6 +15,7 @@
 namespace adserver { namespace {
 
 using namespace adserver_test;
+using namespace ToolsTest;
 
 class ServerPageTest : public ServerFixture {
 protected:

@@ -211,7 +211,7 @@ void AdInspector::OnServerStats(const std::string& body, bool cut)
         m_why.note = "not told by the server: the check-in this answered was not seen";
     } else {
         const json* pFound = nullptr;
-        const std::string keywords = adserver::Utf8Text::Escaped(m_checkin.keywords.substr(0, RECORDED_KEYWORD_BYTES));
+        const std::string keywords = ToolsText::Utf8Text::Escaped(m_checkin.keywords.substr(0, RECORDED_KEYWORD_BYTES));
         const bool isAd =
             m_kind == "text" || m_kind == "image" || m_kind == "halvex" || m_kind == "expired" || m_kind == "empty";
         for (const json& record : *checkins) {

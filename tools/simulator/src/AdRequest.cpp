@@ -75,7 +75,7 @@ std::string AdRequest::GetDecoded(const std::string& name) const
     // decode either is shown as it was sent.
     const std::string value = Get(name);
     std::string decoded;
-    return adserver::QueryString::PercentDecode(value, decoded) ? decoded : value;
+    return ToolsText::QueryString::PercentDecode(value, decoded) ? decoded : value;
 }
 
 }  // namespace VunaSim

@@ -1,6 +1,6 @@
 #include "JsonLine.h"
 
-#include "StatsWriter.h"
+#include "JsonText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@ namespace VunaSim {
 // Events and the server's /stats are the same JSON: quote texts as the server does.
 std::string JsonLine::Quote(const std::string& text)
 {
-    return adserver::StatsWriter::Quote(text);
+    return ToolsText::JsonText::Quote(text);
 }
 
 void JsonLine::AddRaw(const std::string& key, const std::string& json)

@@ -126,7 +126,7 @@ TEST_F(AdInspectorTest, KeywordsTheServerKeptCutAndEscapedStillMatch)
     inspector.OnCheckinSent(1, 0, AdRequest::FromUrl(checkin));
     inspector.OnCheckinAnswered(1, 5, 200, "halvex", body, body.size());
     adserver::CheckinRecord record = Record(4, "dev-1", "c1", "keyword \"k\"");
-    record.keywords = adserver::Utf8Text::Escaped(("tab\there," + std::string(300, 'k')).substr(0, 256));
+    record.keywords = ToolsText::Utf8Text::Escaped(("tab\there," + std::string(300, 'k')).substr(0, 256));
     ASSERT_EQ(std::string::npos, record.keywords.find('\t')) << "the server's record holds no tab";
     inspector.OnServerStats(Stats({record}), false);
     EXPECT_TRUE(Message().at("ad").at("why").at("told").get<bool>()) << Message();

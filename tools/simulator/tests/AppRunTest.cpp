@@ -11,23 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "SimRun.h"
+#include "TestClient.h"
 
 namespace VunaSim { namespace {
 
-namespace beast = boost::beast;
-namespace http = beast::http;
+namespace http = ToolsTest::http;
 
 TEST(AppRunTest, StepsTypedOnStandardInputRunTheAppUntilItsExit)
 {
@@ -154,23 +148,7 @@ private:
 // A GET on the device's page server; the answer's status and body.
 http::response<http::string_body> Get(unsigned short port, const std::string& target)
 {
-    boost::asio::io_context io;
-    beast::tcp_stream stream(io);
-    http::response<http::string_body> response;
-    beast::flat_buffer buffer;
-    http::request<http::empty_body> request(http::verb::get, target, 11);
-    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-    stream.expires_after(std::chrono::seconds(10));
-    stream.async_connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), port),
-                         [&](beast::error_code ec) {
-                             ASSERT_FALSE(ec) << ec.message();
-                             http::async_write(stream, request, [&](beast::error_code writeEc, std::size_t) {
-                                 ASSERT_FALSE(writeEc) << writeEc.message();
-                                 http::async_read(stream, buffer, response, [](beast::error_code, std::size_t) {});
-                             });
-                         });
-    io.run();
-    return response;
+    return ToolsTest::Client(port).Get(target);
 }
 
 TEST(AppRunTest, TheBrowserGetsTheDevicePageUntilCtrlC)

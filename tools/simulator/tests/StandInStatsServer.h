@@ -1,17 +1,15 @@
 #pragma once
-// An ad server's /stats as a hostile or broken one answers it, on
-// 127.0.0.1 and on the test's io_context: a body far larger than any cap,
-// a header and then silence, or an error status. It counts what it sent,
-// so a test can tell that the client stopped reading.
+// An ad server's /stats as a hostile or broken one answers it, on the
+// shared test server (127.0.0.1) running on the test's io_context: a body
+// far larger than any cap, a header and then silence, or an error status.
+// It counts what it sent, so a test can tell that the client stopped reading.
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
-#include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "TestHttpServer.h"
 
 namespace VunaSim {
 
@@ -22,105 +20,78 @@ public:
     // A Reports answer lists two MAP reports and a ROUTE one; a Huge one
     // lists reports until hugeBytes.
     StandInStatsServer(boost::asio::io_context& io, Answer answer, std::size_t hugeBytes = 64 * 1024 * 1024)
-        : m_acceptor(io, {boost::asio::ip::address_v4::loopback(), 0}), m_answer(answer), m_hugeBytes(hugeBytes)
+        : m_server(OnContext(io))
     {
-        DoAccept();
+        m_server.SetHandler(
+            [answer, hugeBytes](VunaTest::ServerConnection& connection, const VunaTest::ReceivedRequest&) {
+                Respond(connection, answer, hugeBytes);
+            });
     }
 
-    std::string GetUrl() const { return "http://127.0.0.1:" + std::to_string(m_acceptor.local_endpoint().port()); }
-    int GetConnections() const { return m_connections; }
-    std::size_t GetBytesSent() const { return m_sent; }
-    bool IsWriting() const { return m_writing; }
+    std::string GetUrl() const { return m_server.GetAddress(); }
+    int GetConnections() const { return m_server.GetAcceptedCount(); }
+    std::size_t GetBytesSent()
+    {
+        std::size_t sent = 0;
+        for (int i = 0; i < m_server.GetAcceptedCount(); ++i) {
+            sent += m_server.GetConnection(i).GetBytesWritten();
+        }
+        return sent;
+    }
+    bool IsWriting()
+    {
+        for (int i = 0; i < m_server.GetAcceptedCount(); ++i) {
+            if (m_server.GetConnection(i).IsWriting()) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     static std::string Report(const char* type) { return std::string("{\"actionType\":\"") + type + "\"},"; }
 
 private:
-    void DoAccept()
+    static VunaTest::TestServerOptions OnContext(boost::asio::io_context& io)
     {
-        m_acceptor.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-            if (ec) {
-                return;
-            }
-            ++m_connections;
-            m_socket = std::make_shared<boost::asio::ip::tcp::socket>(std::move(socket));
-            Respond(m_socket);
-            DoAccept();
-        });
+        VunaTest::TestServerOptions options;
+        options.context = &io;
+        return options;
     }
 
-    void Respond(const std::shared_ptr<boost::asio::ip::tcp::socket>& socket)
+    static void Respond(VunaTest::ServerConnection& connection, Answer answer, std::size_t hugeBytes)
     {
-        switch (m_answer) {
+        switch (answer) {
         case Answer::Reports:
-        {
-            const std::string body = "[" + Report("MAP") + Report("MAP") + Report("ROUTE") + "]";
-            Write(socket, Header(200, body.size()) + body);
+            connection.Send(Whole(200, "[" + Report("MAP") + Report("MAP") + Report("ROUTE") + "]"));
+            break;
+        case Answer::Huge: {
+            std::string chunk;
+            for (std::size_t i = 0; i < 64; ++i) {
+                chunk += Report("IMPRESSION");
+            }
+            connection.Send(Head(200, hugeBytes));
+            connection.SendRepeated(chunk, hugeBytes);
             break;
         }
-        case Answer::Huge:
-            for (std::size_t i = 0; i < 64; ++i) {
-                m_chunk += Report("IMPRESSION");
-            }
-            Write(socket, Header(200, m_hugeBytes), [this, socket] { WriteHugeBody(socket, 0); });
-            break;
         case Answer::HeaderThenSilence:
-            Write(socket, Header(200, 1000) + "[" + Report("MAP"));
+            connection.Send(Head(200, 1000) + "[" + Report("MAP"));
             break;
         case Answer::Silence:
             break;
         case Answer::ServerError:
-            Write(socket, Header(500, 5) + "oops!");
+            connection.Send(Whole(500, "oops!"));
             break;
         }
     }
 
-    static std::string Header(int status, std::size_t length)
+    static std::string Head(int status, std::size_t length)
     {
-        return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-               std::to_string(length) + "\r\n\r\n";
+        return "HTTP/1.1 " + std::to_string(status) +
+               " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     }
+    static std::string Whole(int status, const std::string& body) { return Head(status, body.size()) + body; }
 
-    void Write(const std::shared_ptr<boost::asio::ip::tcp::socket>& socket, const std::string& bytes,
-               std::function<void()> then = nullptr)
-    {
-        auto text = std::make_shared<std::string>(bytes);
-        boost::asio::async_write(*socket, boost::asio::buffer(*text),
-                                 [this, socket, text, then](boost::system::error_code ec, std::size_t n) {
-                                     m_sent += n;
-                                     if (!ec && then) {
-                                         then();
-                                     }
-                                 });
-    }
-
-    // Chunk after chunk until hugeBytes or the client goes away.
-    void WriteHugeBody(const std::shared_ptr<boost::asio::ip::tcp::socket>& socket, std::size_t written)
-    {
-        if (written >= m_hugeBytes) {
-            m_writing = false;
-            return;
-        }
-        m_writing = true;
-        const std::size_t size = std::min(m_chunk.size(), m_hugeBytes - written);
-        boost::asio::async_write(*socket, boost::asio::buffer(m_chunk.data(), size),
-                                 [this, socket, written](boost::system::error_code ec, std::size_t n) {
-                                     m_sent += n;
-                                     if (ec) {
-                                         m_writing = false;
-                                         return;
-                                     }
-                                     WriteHugeBody(socket, written + n);
-                                 });
-    }
-
-    boost::asio::ip::tcp::acceptor m_acceptor;
-    Answer m_answer;
-    std::size_t m_hugeBytes;
-    std::shared_ptr<boost::asio::ip::tcp::socket> m_socket;  // the last one, kept open
-    std::string m_chunk;
-    int m_connections = 0;
-    std::size_t m_sent = 0;
-    bool m_writing = false;
+    VunaTest::TestHttpServer m_server;
 };
 
 }  // namespace VunaSim

@@ -2,36 +2,15 @@
 
 #include <cstdio>
 
+#include "xmlguard/XMLEscape.h"
+
 namespace Osp { namespace Locations { namespace Services {
 
 namespace {
 
 std::string Escape(const std::string& text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return xmlguard::EscapeText(text, xmlguard::Apostrophe::Escaped);
 }
 
 std::string Position(double latitude, double longitude)

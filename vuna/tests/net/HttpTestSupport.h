@@ -27,18 +27,6 @@
 
 namespace VunaTest {
 
-// A port on which nothing listens: bound, then given back.
-inline int FreePort()
-{
-    boost::asio::ip::tcp::acceptor acceptor(Osp::Base::Runtime::EventLoop::GetContext());
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
-    acceptor.open(endpoint.protocol());
-    acceptor.bind(endpoint);
-    const int port = acceptor.local_endpoint().port();
-    acceptor.close();
-    return port;
-}
-
 enum class HttpEventKind { Header, Read, Completed, Aborted, Cert, None };
 
 inline std::ostream& operator<<(std::ostream& os, HttpEventKind kind)

@@ -1,10 +1,11 @@
 // The shared test server's long-run mode: finished connections and recorded
 // requests can go, so that a run of many thousands of exchanges (the soak)
-// stays flat in memory.
+// stays flat in memory. And what it takes from a client that oversteps.
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ using asio::ip::tcp;
 // One request on a connection of its own; done once the server's answer
 // has been read to its end and the client has closed.
 struct OneShotClient {
-    explicit OneShotClient(int port) : socket(Osp::Base::Runtime::EventLoop::GetContext())
+    explicit OneShotClient(int port, std::string sent = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        : socket(Osp::Base::Runtime::EventLoop::GetContext()), request(std::move(sent))
     {
         const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
         socket.async_connect(server, [this](const boost::system::error_code& ec) {
@@ -46,7 +48,7 @@ struct OneShotClient {
     }
 
     tcp::socket socket;
-    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request;
     std::string answer;
     bool done = false;
 };
@@ -54,6 +56,13 @@ struct OneShotClient {
 std::string Exchange(TestHttpServer& server)
 {
     OneShotClient client(server.GetPort());
+    EXPECT_TRUE(RunUntil([&client] { return client.done; }));
+    return client.answer;
+}
+
+std::string Exchange(TestHttpServer& server, const std::string& request)
+{
+    OneShotClient client(server.GetPort(), request);
     EXPECT_TRUE(RunUntil([&client] { return client.done; }));
     return client.answer;
 }
@@ -105,6 +114,51 @@ TEST(TestHttpServerTest, ForgottenRequestsAreGoneAndNewOnesAreRecorded)
     Exchange(server);
     ASSERT_EQ(1u, server.GetRequests().size());
     EXPECT_EQ("/", server.GetRequests()[0].target);
+}
+
+TEST(TestHttpServerTest, ARequestOverItsLimitsEndsTheConnectionWithoutReachingTheHandler)
+{
+    const std::string post = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const struct {
+        const char* name;
+        std::string request;
+        bool handled;
+    } cases[] = {
+        {"a body within the limit", post + "Content-Length: 2\r\n\r\nhi", true},
+        {"a head that never ends", post + "X-Long: " + std::string(MAX_HEAD_BYTES, 'h') + "\r\n\r\n", false},
+        {"a length that is not a number", post + "Content-Length: 2x\r\n\r\nhi", false},
+        {"a negative length", post + "Content-Length: -1\r\n\r\n", false},
+        {"a body over the limit", post + "Content-Length: " + std::to_string(MAX_BODY_BYTES + 1) + "\r\n\r\n", false},
+        {"a length past any number", post + "Content-Length: 99999999999999999999999\r\n\r\n", false},
+    };
+    for (const auto& c : cases) {
+        TestHttpServer server;
+        server.SetHandler([](ServerConnection& connection, const ReceivedRequest&) { connection.Respond(200, "ok"); });
+        const std::string answer = Exchange(server, c.request);
+        EXPECT_TRUE(RunUntil([&server] { return server.GetEndedCount() == 1; })) << c.name;
+        ASSERT_EQ(c.handled ? 1u : 0u, server.GetRequests().size()) << c.name;
+        if (c.handled) {
+            EXPECT_EQ("hi", server.GetRequests()[0].body);
+            EXPECT_NE(std::string::npos, answer.find("\r\n\r\nok")) << answer;
+        } else {
+            EXPECT_EQ("", answer) << c.name;
+        }
+    }
+}
+
+TEST(TestHttpServerTest, ARepeatedPieceIsWrittenUpToItsTotalThenTheConnectionCloses)
+{
+    TestHttpServer server;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n";
+    server.SetHandler([&head](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send(head);
+        connection.SendRepeated("abc", 10);
+        EXPECT_TRUE(connection.IsWriting());
+        connection.Close();
+    });
+    EXPECT_EQ(head + "abcabcabca", Exchange(server));
+    EXPECT_FALSE(server.GetConnection(0).IsWriting());
+    EXPECT_EQ(head.size() + 10, server.GetConnection(0).GetBytesWritten());
 }
 
 }}  // namespace VunaTest

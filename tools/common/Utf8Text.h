@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace adserver {
+namespace ToolsText {
 
 // Checks and escapes for text that came from a client: what is stored, echoed in XML or JSON,
 // or written to the log must be UTF-8 without control characters.
@@ -22,4 +22,4 @@ public:
     Utf8Text() = delete;
 };
 
-}  // namespace adserver
+}  // namespace ToolsText

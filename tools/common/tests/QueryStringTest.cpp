@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace adserver { namespace {
+namespace ToolsText { namespace {
 
 struct DecodeCase {
     const char* query;
@@ -53,4 +53,4 @@ TEST(QueryStringTest, MissingParameterFallsBack)
     EXPECT_EQ(query->Get("a", "fallback"), "1");
 }
 
-}}  // namespace adserver
+}}  // namespace ToolsText

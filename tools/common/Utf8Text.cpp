@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace adserver {
+namespace ToolsText {
 namespace {
 
 // Decoded value of a sequence SequenceLength accepted.
@@ -95,4 +95,4 @@ std::string Utf8Text::Escaped(std::string_view text)
     return out;
 }
 
-}  // namespace adserver
+}  // namespace ToolsText

@@ -1,6 +1,6 @@
 #include "QueryString.h"
 
-namespace adserver {
+namespace ToolsText {
 namespace {
 
 int HexValue(char c)
@@ -85,4 +85,4 @@ std::string QueryString::Get(std::string_view name, std::string_view fallback) c
     return value ? *value : std::string(fallback);
 }
 
-}  // namespace adserver
+}  // namespace ToolsText

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace adserver {
+namespace ToolsText {
 
 // The parameters of a request's query string, decoded.
 //
@@ -32,4 +32,4 @@ private:
     std::vector<std::pair<std::string, std::string>> m_params;
 };
 
-}  // namespace adserver
+}  // namespace ToolsText
