@@ -34,7 +34,8 @@ public:
     // Virtual mode only (ignored in real mode): moves time forward by ms,
     // firing every timer that falls due on the way, in order, including
     // timers that those callbacks start within the window. A negative ms
-    // counts as 0, which fires what is due now.
+    // counts as 0, which fires what is due now. A callback that keeps
+    // rescheduling itself with delay 0 never lets Advance return.
     static void Advance(std::int64_t ms);
     // Virtual mode only: jumps to the earliest deadline and fires what is due
     // then. False when no timer is pending.
@@ -44,7 +45,9 @@ public:
     static std::size_t GetPendingTimerCount();
 
     // Test isolation: drops every pending timer without running it, returns
-    // to real time and removes any shift of the real wall clock.
+    // to real time and removes any shift of the real wall clock. Ticks keep
+    // running on from where they are. A Timer that was armed still reports
+    // IsRunning until it is cancelled or started again.
     static void Reset();
 
     ClockHooks() = delete;
