@@ -289,7 +289,7 @@ if(NOT times EQUAL 1 OR failure_count LESS 2)
   message(FATAL_ERROR "an unreachable server was told ${times} times for ${failure_count} failures:\n${unreachable_err}")
 endif()
 expect_in("${unreachable_err}"
-  "code-forms-app: cannot reach the ad server at http://ads.tavro.test (the device's name for 127.0.0.1:1): nothing answers there"
+  "code-forms-app: cannot reach the ad server at http://ads.tavro.test (the device's name for 127.0.0.1:1): the server at 127.0.0.1:1 refused the connection"
   "unreachable server")
 
 # A resource folder without one of the library's files: it is named, with

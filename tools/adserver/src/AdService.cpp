@@ -6,8 +6,11 @@
 #include "CampaignMatcher.h"
 #include "ContentSizes.h"
 #include "GeoPosition.h"
+#include "ReportChart.h"
 #include "StatsWriter.h"
+#include "StatusPage.h"
 #include "TestAds.h"
+#include "UtcTime.h"
 #include "Utf8Text.h"
 
 #include <cstdio>
@@ -19,6 +22,7 @@ namespace {
 
 const char* const XML_TYPE = "text/xml; charset=utf-8";
 const char* const TEXT_TYPE = "text/plain; charset=utf-8";
+const char* const HTML_TYPE = "text/html; charset=utf-8";
 const char* const AD_PATH = "/rest/ad/xml";
 const char* const IMAGES_PATH = "/images/";
 const char* const STATS_PATH = "/stats";
@@ -132,11 +136,11 @@ void AdService::PreparePictures()
     }
 }
 
-HttpAnswer AdService::Handle(std::string_view target, std::string_view host)
+HttpAnswer AdService::Handle(std::string_view target, std::string_view host, Peer peer)
 {
     // One failing request must not end the server; its client gets a 500.
     try {
-        return Dispatch(target, host);
+        return Dispatch(target, host, peer);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "adserver: request failed: %s\n", e.what());
     } catch (...) {
@@ -174,7 +178,7 @@ HttpAnswer AdService::BusyAnswer(std::string_view target)
     return TakesPost(target) ? OpenLsService::Busy() : PlainText(503, "busy; ask again in a moment\n");
 }
 
-HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host)
+HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host, Peer peer)
 {
     const std::size_t mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
@@ -185,6 +189,9 @@ HttpAnswer AdService::Dispatch(std::string_view target, std::string_view host)
     }
     if (path == STATS_PATH) {
         return Stats(query);
+    }
+    if (path == "/") {
+        return Page(peer);
     }
     const std::string_view imagesPath(IMAGES_PATH);
     const std::string_view suffix(".png");
@@ -334,7 +341,7 @@ void AdService::RecordCheckin(const Account& account, const QueryString& query, 
                             : CampaignMatcher::Reason(*picked, position, record.keywords);
     }
     m_checkins.Add(record);
-    m_builtStats.clear();
+    m_built.Clear();
 }
 
 HttpAnswer AdService::Actions(const QueryString& query)
@@ -394,7 +401,7 @@ HttpAnswer AdService::Actions(const QueryString& query)
     report.requestLongitude = query.Get("lon_req");
     report.receivedAt = ReceivedAt();
     m_store.AddReport(report);
-    m_builtStats.clear();
+    m_built.Clear();
 
     return Xml(200, AnswerWriter::ReportAccepted("eu-" + std::to_string(m_store.DeviceId(*device))));
 }
@@ -434,39 +441,80 @@ HttpAnswer AdService::Stats(std::string_view rawQuery)
         accountId = account->id;
         accountName = account->clientName;
     }
-    const std::string key = (accountId ? std::to_string(*accountId) : m_openStats ? "all" : "none") + ":" +
-                            std::to_string(limit);
-    const auto now = std::chrono::steady_clock::now();
-    for (const BuiltStats& built : m_builtStats) {
-        if (built.key == key && now - built.built < std::chrono::seconds(1)) {
-            return HttpAnswer{200, "application/json", std::string(), built.body};
-        }
-    }
-    if (now - m_statsWindow >= std::chrono::seconds(1)) {
-        m_statsWindow = now;
-        m_statsBuilds = 0;
-    }
-    if (m_statsBuilds++ >= STATS_BUILDS_PER_SECOND) {
+    const std::string key = "stats:" + (accountId ? std::to_string(*accountId) : m_openStats ? "all" : "none") +
+                            ":" + std::to_string(limit);
+    const std::shared_ptr<const std::string> body = Built(key, [&] {
+        const RequestCounts counts = CountedRequests();
+        // Unscoped, the reports and check-ins (devices, positions) are shown only to the local
+        // developer tools.
+        const bool listed = accountId || m_openStats;
+        const std::vector<Report> reports = listed ? m_store.Reports(limit, accountId) : std::vector<Report>();
+        const std::vector<CheckinRecord> checkins =
+            listed ? m_checkins.Latest(limit, accountName ? &*accountName : nullptr) : std::vector<CheckinRecord>();
+        return StatsWriter::Write(reports, m_store.ReportCount(accountId), counts, checkins,
+                                  m_checkins.Count(accountName ? &*accountName : nullptr));
+    });
+    if (!body) {
         return PlainText(503, "statistics were built often enough this second; ask again in a moment\n");
     }
+    return HttpAnswer{200, "application/json", std::string(), body};
+}
+
+HttpAnswer AdService::Page(Peer peer)
+{
+    if (peer != Peer::Loopback) {
+        return PlainText(403, "this page is served to clients on this machine only\n");
+    }
+    const std::shared_ptr<const std::string> body = Built(m_openStats ? "page:all" : "page:none", [this] {
+        StatusPageContent content;
+        content.serverAddress = m_serverAddress;
+        content.now = m_clock();
+        content.campaigns = m_store.Campaigns();
+        content.accountNames = m_store.AccountNames();
+        // One more than shown: the page says when it was cut.
+        content.tallies = m_store.ReportTallies(StatusPage::MAX_TALLIES + 1);
+        content.minutes = m_store.ReportsPerMinute(ReportChart::FirstMinute(content.now));
+        content.requests = CountedRequests();
+        content.reportCount = m_store.ReportCount();
+        content.checkinCount = m_checkins.Count();
+        // As unscoped /stats: devices and their positions only for the developer tools.
+        content.listed = m_openStats;
+        if (content.listed) {
+            content.reports = m_store.Reports(StatusPage::LISTED_REPORTS);
+            content.checkins = m_checkins.Latest(StatusPage::LISTED_CHECKINS);
+        }
+        return StatusPage::Write(content);
+    });
+    if (!body) {
+        return PlainText(503, "the page was built often enough this second; ask again in a moment\n");
+    }
+    HttpAnswer answer{200, HTML_TYPE, std::string(), body};
+    answer.headers = {{"Content-Security-Policy", StatusPage::CONTENT_SECURITY_POLICY},
+                      {"Referrer-Policy", "no-referrer"}};
+    return answer;
+}
+
+std::shared_ptr<const std::string> AdService::Built(const std::string& key, const std::function<std::string()>& build)
+{
+    const auto now = m_buildClock();
+    if (std::shared_ptr<const std::string> body = m_built.Find(key, now)) {
+        return body;
+    }
+    if (!m_built.MayBuild(now)) {
+        return nullptr;
+    }
+    auto body = std::make_shared<const std::string>(build());
+    m_built.Keep(key, body, now);
+    return body;
+}
+
+RequestCounts AdService::CountedRequests()
+{
     RequestCounts counts;
     counts.config = m_store.RequestCount("config");
     counts.checkin = m_store.RequestCount("checkin");
     counts.actions = m_store.RequestCount("actions");
-    // Unscoped, the reports and check-ins (devices, positions) are shown only to the local
-    // developer tools.
-    const bool listed = accountId || m_openStats;
-    const std::vector<Report> reports = listed ? m_store.Reports(limit, accountId) : std::vector<Report>();
-    const std::vector<CheckinRecord> checkins =
-        listed ? m_checkins.Latest(limit, accountName ? &*accountName : nullptr) : std::vector<CheckinRecord>();
-    auto body = std::make_shared<const std::string>(
-        StatsWriter::Write(reports, m_store.ReportCount(accountId), counts, checkins,
-                           m_checkins.Count(accountName ? &*accountName : nullptr)));
-    m_builtStats.push_front(BuiltStats{key, body, now});
-    if (m_builtStats.size() > 4) {
-        m_builtStats.pop_back();
-    }
-    return HttpAnswer{200, "application/json", std::string(), body};
+    return counts;
 }
 
 std::string AdService::BaseAddress(std::string_view host) const
@@ -476,13 +524,7 @@ std::string AdService::BaseAddress(std::string_view host) const
 
 std::string AdService::ReceivedAt() const
 {
-    const std::time_t now = m_clock();
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[96];  // room for any int the compiler can imagine
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    return UtcTime::Iso(m_clock());
 }
 
 }  // namespace adserver

@@ -552,6 +552,54 @@ std::int64_t AdStore::ReportCount(std::optional<std::int64_t> accountId)
     return query.Step() ? query.Int(0) : 0;
 }
 
+std::vector<ReportTally> AdStore::ReportTallies(std::int64_t limit)
+{
+    SqliteStatement query(m_db, "SELECT account_id, campaign_id, action_type, COUNT(*), SUM(action_count) FROM reports "
+                                "GROUP BY account_id, campaign_id, action_type "
+                                "ORDER BY account_id, campaign_id, action_type LIMIT ?1");
+    query.Bind(1, limit);
+    std::vector<ReportTally> tallies;
+    while (query.Step()) {
+        ReportTally t;
+        t.accountId = query.Int(0);
+        t.campaignId = query.Text(1);
+        t.actionType = query.Text(2);
+        t.reports = query.Int(3);
+        t.actions = query.Int(4);
+        tallies.push_back(std::move(t));
+    }
+    return tallies;
+}
+
+std::vector<ReportMinute> AdStore::ReportsPerMinute(const std::string& from)
+{
+    // received_at is "YYYY-MM-DDTHH:MM:SSZ": its first 16 characters name the minute, and
+    // texts of this form sort as the times they name.
+    SqliteStatement query(m_db, "SELECT substr(received_at, 1, 16) AS minute, SUM(kind = 'impression'), "
+                                "SUM(kind <> 'impression') FROM reports WHERE received_at >= ?1 "
+                                "GROUP BY minute ORDER BY minute");
+    query.Bind(1, from);
+    std::vector<ReportMinute> minutes;
+    while (query.Step()) {
+        ReportMinute m;
+        m.minute = query.Text(0);
+        m.impressions = query.Int(1);
+        m.actions = query.Int(2);
+        minutes.push_back(std::move(m));
+    }
+    return minutes;
+}
+
+std::map<std::int64_t, std::string> AdStore::AccountNames()
+{
+    SqliteStatement query(m_db, "SELECT id, client_name FROM accounts");
+    std::map<std::int64_t, std::string> names;
+    while (query.Step()) {
+        names[query.Int(0)] = query.Text(1);
+    }
+    return names;
+}
+
 void AdStore::CountRequest(const std::string& kind)
 {
     SqliteStatement upsert(m_db, "INSERT INTO request_counts (kind, count) VALUES (?1, 1) "

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "Campaign.h"
 #include "Report.h"
+#include "ReportTally.h"
 #include "SqliteDatabase.h"
 
 #include <chrono>
@@ -59,6 +60,15 @@ public:
     // The latest reports (at most limit), oldest first: the account's when one is given.
     std::vector<Report> Reports(std::int64_t limit, std::optional<std::int64_t> accountId = std::nullopt);
     std::int64_t ReportCount(std::optional<std::int64_t> accountId = std::nullopt);
+    // The reports per account, campaign and action type, by account, campaign and type; at
+    // most limit rows (the first ones).
+    std::vector<ReportTally> ReportTallies(std::int64_t limit);
+    // The reports received from the minute `from` ("YYYY-MM-DDTHH:MM") on, per minute, oldest
+    // first; minutes without reports are left out.
+    std::vector<ReportMinute> ReportsPerMinute(const std::string& from);
+
+    // Every account's client name, by account id.
+    std::map<std::int64_t, std::string> AccountNames();
 
     void CountRequest(const std::string& kind);
     std::int64_t RequestCount(const std::string& kind);

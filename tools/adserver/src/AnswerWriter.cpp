@@ -1,6 +1,7 @@
 #include "AnswerWriter.h"
 
 #include "ActionTypes.h"
+#include "UtcTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,12 +94,7 @@ std::string AnswerWriter::Cdata(const std::string& text)
 
 std::string AnswerWriter::ExpiryDate(std::time_t when)
 {
-    std::tm parts{};
-    gmtime_r(&when, &parts);
-    char text[96];  // room for any int the compiler can imagine
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d.%02d.%02d.%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    return UtcTime::Format(when, "%04d.%02d.%02d.%02d.%02d.%02d");
 }
 
 std::string AnswerWriter::ImageTypeText(PictureKind kind)

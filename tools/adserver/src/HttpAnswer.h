@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace adserver {
 
@@ -18,6 +20,8 @@ struct HttpAnswer {
     std::string body;
     // When set, the body instead of body: one large answer sent to many clients is held once.
     std::shared_ptr<const std::string> sharedBody;
+    // Header fields beyond those every answer carries (name, value).
+    std::vector<std::pair<std::string, std::string>> headers;
 
     const std::string& Body() const { return sharedBody ? *sharedBody : body; }
 };

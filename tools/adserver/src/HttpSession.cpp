@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/error.hpp>
@@ -32,6 +33,20 @@ bool IsHttpError(const beast::error_code& ec)
     return ec.category() == beast::error_code(http::error::bad_target).category();
 }
 
+// An IPv4 client of an IPv6 socket comes as ::ffff:a.b.c.d.
+bool IsLoopback(const tcp::socket& socket)
+{
+    beast::error_code ec;
+    const boost::asio::ip::address address = socket.remote_endpoint(ec).address();
+    if (ec) {
+        return false;
+    }
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6()).is_loopback();
+    }
+    return address.is_loopback();
+}
+
 std::string_view View(beast::string_view text)
 {
     return std::string_view(text.data(), text.size());
@@ -40,7 +55,8 @@ std::string_view View(beast::string_view text)
 }  // namespace
 
 HttpSession::HttpSession(tcp::socket socket, std::shared_ptr<SessionContext> context)
-    : m_stream(std::move(socket)), m_buffer(context->headerLimit + 4096), m_context(std::move(context))
+    : m_stream(std::move(socket)), m_buffer(context->headerLimit + 4096), m_context(std::move(context)),
+      m_loopbackPeer(IsLoopback(m_stream.socket()))
 {}
 
 void HttpSession::Start()
@@ -162,7 +178,9 @@ void HttpSession::OnRead(beast::error_code ec, std::size_t)
     if (!post) {
         HttpAnswer answer = target.empty() || target[0] != '/'
                                 ? HttpAnswer{400, "text/plain; charset=utf-8", "the request target must be a path\n"}
-                                : m_context->service->Handle(target, View(request[http::field::host]));
+                                : m_context->service->Handle(target, View(request[http::field::host]),
+                                                             m_loopbackPeer ? AdService::Peer::Loopback
+                                                                            : AdService::Peer::Other);
         DoWrite(Answer(request, std::move(answer)));
         return;
     }
@@ -208,6 +226,7 @@ void HttpSession::Refuse(http::status status, const std::string& message, const 
     Response response{status, 11};
     response.set(http::field::server, "tavro-adserver");
     response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set("X-Content-Type-Options", "nosniff");
     response.keep_alive(false);
     SetBody(response, std::make_shared<const std::string>(message));
     Log("- - " + std::to_string(response.result_int()) + " (" + reason + ")");
@@ -231,6 +250,11 @@ HttpSession::Response HttpSession::Answer(const Request& request, HttpAnswer ans
     response.set(http::field::server, "tavro-adserver");
     response.set(http::field::content_type, answer.contentType);
     response.set(http::field::cache_control, "no-store");
+    // Every answer is what its type says: a browser guesses no script out of a report's text.
+    response.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : answer.headers) {
+        response.set(name, value);
+    }
     SetBody(response, answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(std::move(answer.body)));
     // The query carries the client password: only the path is logged.
     const std::string target(request.target());

@@ -99,6 +99,7 @@ private:
     Phase m_phase = Phase::Reading;
     std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
     std::size_t m_requests = 0;
+    bool m_loopbackPeer = false;  // the client's address, known at the start
 };
 
 }  // namespace adserver

@@ -395,7 +395,8 @@ TEST_F(AdServiceTest, HostileRequestsGetClientErrorsAndChangeNothing)
         {"/rest/ad/xml?", 400},
         {"/rest/ad/xml?" + std::string(10000, '&'), 400},
         {"/rest/ad/xml/", 404},
-        {"/", 404},
+        {"/", 403},  // the server's page, to clients on this machine only (none is said to be here)
+        {"/index.html", 404},
         {"/images/../stats.png", 404},
         {"/images/c1-banner-300x50.png", 404},  // a text campaign has no pictures
         {"/images/c3-banner-999x999.png", 404},

@@ -191,4 +191,65 @@ TEST(AdStoreTest, ActiveCampaignsAreTheAccountsRunningOnes)
     EXPECT_TRUE(store.ActiveCampaigns(demoId, SAMPLE_END).empty());
 }
 
+// The page's figures: reports per account, campaign and type, and per minute of reception.
+TEST(AdStoreTest, TalliesReportsPerCampaignAndTypeAndPerMinute)
+{
+    SeededStore seeded;
+    AdStore& store = *seeded.store;
+    struct Received {
+        std::int64_t account;
+        const char* campaign;
+        const char* type;
+        const char* kind;
+        std::int64_t count;
+        const char* at;
+    };
+    const Received received[] = {
+        {1, "3", "PHONECALL", "action", 1, "2023-11-14T22:10:59Z"},
+        {1, "3", "IMPRESSION", "impression", 1, "2023-11-14T22:11:00Z"},
+        {1, "3", "PHONECALL", "action", 5, "2023-11-14T22:11:30Z"},
+        {1, "1", "IMPRESSION", "impression", 1, "2023-11-14T22:11:59Z"},
+        {2, "3", "IMPRESSION", "impression", 1, "2023-11-14T22:13:00Z"},
+    };
+    for (const Received& r : received) {
+        Report report;
+        report.accountId = r.account;
+        report.campaignId = r.campaign;
+        report.actionType = r.type;
+        report.kind = r.kind;
+        report.actionCount = r.count;
+        report.receivedAt = r.at;
+        store.AddReport(report);
+    }
+
+    const std::vector<ReportTally> tallies = store.ReportTallies(10);
+    ASSERT_EQ(tallies.size(), 4u);
+    const ReportTally expected[] = {
+        {1, "1", "IMPRESSION", 1, 1},
+        {1, "3", "IMPRESSION", 1, 1},
+        {1, "3", "PHONECALL", 2, 6},
+        {2, "3", "IMPRESSION", 1, 1},
+    };
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        EXPECT_EQ(tallies[i].accountId, expected[i].accountId) << i;
+        EXPECT_EQ(tallies[i].campaignId, expected[i].campaignId) << i;
+        EXPECT_EQ(tallies[i].actionType, expected[i].actionType) << i;
+        EXPECT_EQ(tallies[i].reports, expected[i].reports) << i;
+        EXPECT_EQ(tallies[i].actions, expected[i].actions) << i;
+    }
+    EXPECT_EQ(store.ReportTallies(2).size(), 2u);
+
+    const std::vector<ReportMinute> minutes = store.ReportsPerMinute("2023-11-14T22:11");
+    ASSERT_EQ(minutes.size(), 2u) << "22:10 is before, 22:12 had none";
+    EXPECT_EQ(minutes[0].minute, "2023-11-14T22:11");
+    EXPECT_EQ(minutes[0].impressions, 2);
+    EXPECT_EQ(minutes[0].actions, 1);
+    EXPECT_EQ(minutes[1].minute, "2023-11-14T22:13");
+    EXPECT_EQ(minutes[1].impressions, 1);
+    EXPECT_EQ(minutes[1].actions, 0);
+
+    const std::map<std::int64_t, std::string> names = store.AccountNames();
+    EXPECT_EQ(names.at(store.FindAccount("demo", "demo-secret")->id), "demo");
+}
+
 }}  // namespace adserver

@@ -174,7 +174,13 @@ void DeviceObserver::OnRequestSent(const VunaDevice::TrafficRequest& sent)
         fields.Add("geo", request.GetDecoded("geoLocation")).Add("keywords", request.GetDecoded("keywords"));
     }
     m_events.Write(Now(), "request", fields);
+    if (m_pInspector != nullptr && request.kind == "checkin") {
+        m_pInspector->OnCheckinSent(sent.id, Now(), request);
+    }
     if (request.kind == "action") {
+        if (m_pInspector != nullptr) {
+            m_pInspector->OnReportSent(sent.id, Now(), request);
+        }
         const std::string action = request.Get("typ");
         m_events.CountReport(action);
         m_events.Write(Now(), "report",
@@ -206,12 +212,28 @@ void DeviceObserver::OnAnswerReceived(const VunaDevice::TrafficAnswer& answer)
     // reports are "reply" events.
     if (request != "config" && request != "checkin") {
         m_events.Write(Now(), "reply", fields);
+        if (m_pInspector != nullptr && request == "action") {
+            m_pInspector->OnReportAnswered(answer.id, Now(), answer.status, answer.body);
+        }
         return;
     }
     const std::string type =
         AdAnswer::Kind(answer.body, answer.body.size() == answer.bodyBytes, DeviceClock::GetWallTime());
     m_events.CountAnswer(type);
     fields.Add("type", type);
+    if (request == "checkin") {
+        // Which ad, when the answer names it (a Halvex ad names its campaign and advertiser).
+        const AdFields ad = AdFields::Read(answer.body);
+        if (!ad.campaignId.empty()) {
+            fields.Add("campaign", ad.campaignId);
+        }
+        if (!ad.advertiser.empty()) {
+            fields.Add("advertiser", ad.advertiser);
+        }
+        if (m_pInspector != nullptr) {
+            m_pInspector->OnCheckinAnswered(answer.id, Now(), answer.status, type, answer.body, answer.bodyBytes);
+        }
+    }
     m_events.Write(Now(), "answer", fields);
     TellProblem(m_problems.OnAnswer(request, answer.uri, answer.status, answer.body));
 }
@@ -228,12 +250,16 @@ void DeviceObserver::OnExchangeFailed(const VunaDevice::TrafficFailure& failure)
     DrainLog();
     const std::string request = TakeExchangeKind(failure.id);
     const std::string server = NetworkProblems::OriginOf(Osp::Base::Log::Redact(failure.uri));
-    const std::string reason =
-        failure.cancelled ? std::string("cancelled") : NetworkProblems::ReasonText(failure.reason);
+    const std::string reason = failure.cancelled        ? std::string("cancelled")
+                               : failure.detail.empty() ? NetworkProblems::ReasonText(failure.reason)
+                                                        : failure.detail;
     m_events.Write(Now(), "failure", JsonLine().Add("request", request).Add("server", server).Add("reason", reason));
+    if (m_pInspector != nullptr) {
+        m_pInspector->OnExchangeFailed(failure.id, Now(), server, reason);
+    }
     if (!failure.cancelled) {
         m_events.CountFailure(server, reason);
-        TellProblem(m_problems.OnFailure(request, failure.uri, failure.reason));
+        TellProblem(m_problems.OnFailure(request, failure.uri, reason));
     }
 }
 

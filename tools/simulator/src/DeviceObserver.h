@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AdInspector.h"
 #include "BannerState.h"
 #include "EventLog.h"
 #include "NetworkProblems.h"
@@ -68,6 +69,10 @@ public:
     typedef std::function<void(const std::string& message)> ProblemHandler;
     void SetProblemHandler(ProblemHandler handler) { m_onProblem = std::move(handler); }
 
+    // Told of the check-ins, their answers and the reports as they pass (not
+    // owned; null stops that).
+    void SetInspector(AdInspector* pInspector) { m_pInspector = pInspector; }
+
     // Reads what changed since the last call.
     void Observe();
     // Records an event of the simulator's own (a script step, the app's answer).
@@ -105,7 +110,8 @@ private:
     MapReader m_readMap;
     NetworkProblems m_problems;
     ProblemHandler m_onProblem;
-    std::string m_lastView;  // the form and windows last written as a view event
+    AdInspector* m_pInspector = nullptr;  // not owned
+    std::string m_lastView;               // the form and windows last written as a view event
     BannerState m_lastBanner;
 };
 

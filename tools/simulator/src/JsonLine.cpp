@@ -78,4 +78,24 @@ JsonLine& JsonLine::Add(const std::string& key, const std::vector<std::string>& 
     return *this;
 }
 
+JsonLine& JsonLine::Add(const std::string& key, const JsonLine& object)
+{
+    AddRaw(key, object.ToString());
+    return *this;
+}
+
+JsonLine& JsonLine::Add(const std::string& key, const std::vector<JsonLine>& objects)
+{
+    std::string array = "[";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i > 0) {
+            array.push_back(',');
+        }
+        array += objects[i].ToString();
+    }
+    array.push_back(']');
+    AddRaw(key, array);
+    return *this;
+}
+
 }  // namespace VunaSim

@@ -16,6 +16,9 @@ public:
     JsonLine& Add(const std::string& key, double value);
     JsonLine& Add(const std::string& key, bool value);
     JsonLine& Add(const std::string& key, const std::vector<std::string>& values);
+    // An object, or an array of objects, as a member.
+    JsonLine& Add(const std::string& key, const JsonLine& object);
+    JsonLine& Add(const std::string& key, const std::vector<JsonLine>& objects);
 
     // other's members after this one's.
     JsonLine& Merge(const JsonLine& other);

@@ -90,14 +90,14 @@ std::string NetworkProblems::Describe(const std::string& origin)
     return origin + " (the device's name for " + route->second.host + ":" + std::to_string(route->second.port) + ")";
 }
 
-std::string NetworkProblems::OnFailure(const std::string& kind, const std::string& uri, result reason)
+std::string NetworkProblems::OnFailure(const std::string& kind, const std::string& uri, const std::string& reason)
 {
     const std::string origin = OriginOf(uri);
     if (!m_told.insert(origin).second) {
         return std::string();
     }
     return std::string("cannot reach ") + (IsAdRequest(kind) ? "the ad server at " : "") + Describe(origin) + ": " +
-           ReasonText(reason);
+           reason;
 }
 
 std::string NetworkProblems::OnAnswer(const std::string& kind, const std::string& uri, int status,

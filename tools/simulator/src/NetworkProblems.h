@@ -14,9 +14,10 @@ namespace VunaSim {
 
 class NetworkProblems {
 public:
-    // kind: the request's kind (AdRequest). The message to show, or "" when
-    // this server's failure was told already.
-    std::string OnFailure(const std::string& kind, const std::string& uri, result reason);
+    // kind: the request's kind (AdRequest); reason: in words (ReasonText, or
+    // what the platform said beyond the result). The message to show, or ""
+    // when this server's failure was told already.
+    std::string OnFailure(const std::string& kind, const std::string& uri, const std::string& reason);
     // body: the start of the answer, for the server's own message.
     std::string OnAnswer(const std::string& kind, const std::string& uri, int status, const std::string& body);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AdRequest.h"
 #include "DeviceWebServer.h"
 #include "StandInStatsServer.h"
 
@@ -83,6 +84,7 @@ public:
     }
     DeviceState GetState() const override { return state; }
     bool IsAppEnded() const override { return ended; }
+    AdInspector* GetInspector() override { return &inspector; }
 
     bool Record(const std::string& action, std::string& error)
     {
@@ -95,7 +97,7 @@ public:
     }
 
     Listener* pListener_ = nullptr;
-    DeviceState state{ScreenChoice::High, 480, 800, false, false};
+    DeviceState state{ScreenChoice::High, 480, 800, false, false, true, "Exit", "", ""};
     std::string screen = "png 1";
     std::string failWith;  // every action fails with this when set
     bool ended = false;
@@ -104,6 +106,7 @@ public:
     double lastSpeed = -1;
     std::function<void()> onSlice;
     std::vector<std::string> actions;
+    AdInspector inspector;
 };
 
 // The pages as the front-end sees them: what went to whom, in order.
@@ -200,11 +203,14 @@ TEST_F(BrowserFrontEndTest, APageThatConnectsGetsTheStateTheScreenTheRecentEvent
     pages.sent.clear();
     frontEnd.OnPageOpened(3);
 
-    // Nothing waits for the ad server: the reports come once fetched.
-    ASSERT_EQ(1u + 1u + 200u, pages.sent.size());
+    // Nothing waits for the ad server: the reports come once fetched; the
+    // ad inspector (with nothing in it yet) comes after the events.
+    ASSERT_EQ(1u + 1u + 200u + 1u, pages.sent.size());
     EXPECT_EQ(R"({"type":"device","profile":"high","width":480,"height":800,"orientation":"portrait",)"
-              R"("form":"main","speed":1,"server":"http://127.0.0.1:4242"})",
+              R"("form":"main","keys":{"softkey0":"Exit","softkey1":"","option":""},"speed":1,)"
+              R"("server":"http://127.0.0.1:4242"})",
               pages.sent[0].bytes);
+    EXPECT_EQ(R"({"type":"inspector","reports":[],"reportsSent":0})", pages.sent[202].bytes);
     // The first frame is rendered for every page, this one included.
     EXPECT_TRUE(pages.sent[1].binary);
     EXPECT_EQ("png 1", pages.sent[1].bytes);
@@ -432,11 +438,49 @@ TEST_F(BrowserFrontEndTest, FetchesTheReportsAfterAnsweredReportsAtMostOnceASeco
     EXPECT_EQ(2u, pages.TextsWith(R"("type":"stats")").size());
 }
 
+// The inspector's messages go to every page when they change (the raw
+// answer only with a new answer), to a page that opens at once, and a
+// check-in's answer has the server's trace fetched to tell why.
+TEST_F(BrowserFrontEndTest, TheAdInspectorReachesThePagesWhenItChangesAndLearnsWhyFromTheServer)
+{
+    frontEnd.Tick(start);
+    EXPECT_TRUE(pages.TextsWith(R"({"type":"inspector",)").empty()) << "nothing changed yet";
+
+    const std::string checkin = "http://ads.tavro.test/rest/ad/xml?a=endusercheckin&geoLocation=1.000000,2.000000"
+                                "&keywords=tea&deviceSerialNum=d";
+    const std::string answer = "<ad type=\"halvex\"><campaign><campaignid><![CDATA[c7]]></campaignid></campaign>";
+    device.inspector.OnCheckinSent(4, 0, AdRequest::FromUrl(checkin));
+    device.inspector.OnCheckinAnswered(4, 10, 200, "halvex", answer, answer.size());
+    device.pListener_->OnEventLine(R"({"t":10,"kind":"answer","request":"checkin","status":200,"bytes":80})");
+    frontEnd.Tick(start + milliseconds(1000));
+    frontEnd.Tick(start + milliseconds(1020));  // nothing new: nothing sent again
+    EXPECT_EQ(1u, pages.TextsWith(R"("type":"answer-raw","answer":1,)").size());
+    ASSERT_EQ(1u, pages.TextsWith(R"({"type":"inspector",)").size());
+    EXPECT_NE(std::string::npos, pages.TextsWith(R"({"type":"inspector",)").back().find(R"("campaign":"c7")"));
+
+    // The answer asked for the server's trace; its record tells why.
+    ASSERT_EQ(1, statsFetches);
+    statsBody = R"({"reports":[],"checkins":[{"id":1,"device":"d","keywords":"tea","lat":1.000000,)"
+                R"("lon":2.000000,"campaignId":"c7","kind":"halvex","reason":"keyword \"tea\"","matching":1}]})";
+    AnswerStats();
+    frontEnd.Tick(start + milliseconds(1040));
+    EXPECT_EQ(1u, pages.TextsWith(R"("reason":"keyword \"tea\"")").size());
+    EXPECT_EQ(1u, pages.TextsWith(R"("type":"answer-raw")").size()) << "the same answer is not sent again";
+
+    pages.sent.clear();
+    frontEnd.OnPageOpened(9);
+    EXPECT_EQ(1u, pages.TextsWith(R"("type":"answer-raw","answer":1,)").size());
+    for (const FakePages::Sent& sent : pages.sent) {
+        EXPECT_EQ(9u, sent.to) << "only the page that opened: " << sent.bytes;
+    }
+    EXPECT_EQ(1u, pages.TextsWith(R"("reason":"keyword \"tea\"")").size());
+}
+
 TEST_F(BrowserFrontEndTest, HandoffsAndTheAppsEndReachEveryPage)
 {
     device.pListener_->OnHandoff("Browser", {"url:http://example.com/offer"});
-    EXPECT_EQ(1u, pages.TextsWith(R"({"type":"handoff","app":"Browser","args":["url:http://example.com/offer"]})")
-                      .size());
+    EXPECT_EQ(1u,
+              pages.TextsWith(R"({"type":"handoff","app":"Browser","args":["url:http://example.com/offer"]})").size());
 
     device.ended = true;
     frontEnd.Tick(start);

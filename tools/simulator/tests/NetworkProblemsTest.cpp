@@ -20,13 +20,16 @@ TEST_F(NetworkProblemsTest, AServerThatCannotBeReachedIsToldOnceWithItsAddressAn
     const std::string checkin = "http://127.0.0.1:9/rest/ad/xml?a=endusercheckin&clientPassword=secret";
     EXPECT_EQ("cannot reach the ad server at http://127.0.0.1:9: nothing answers there (the connection was "
               "refused, or the host is unreachable)",
-              problems.OnFailure("config", "http://127.0.0.1:9/rest/ad/xml?a=sdkconfigxml", E_HOST_UNREACHABLE));
+              problems.OnFailure("config", "http://127.0.0.1:9/rest/ad/xml?a=sdkconfigxml",
+                                 NetworkProblems::ReasonText(E_HOST_UNREACHABLE)));
     // The same server again, for any request and any reason: nothing more.
-    EXPECT_EQ("", problems.OnFailure("checkin", checkin, E_TIMEOUT));
-    EXPECT_EQ("", problems.OnFailure("download", "http://127.0.0.1:9/images/1.png", E_NO_RESPONSE));
+    EXPECT_EQ("", problems.OnFailure("checkin", checkin, NetworkProblems::ReasonText(E_TIMEOUT)));
+    EXPECT_EQ("", problems.OnFailure("download", "http://127.0.0.1:9/images/1.png",
+                                     NetworkProblems::ReasonText(E_NO_RESPONSE)));
     // Another server is told, and a picture's server is not called the ad server.
     EXPECT_EQ("cannot reach http://pictures.example.com: the host name does not resolve, or the network is down",
-              problems.OnFailure("download", "http://pictures.example.com/a.png", E_NETWORK_UNAVAILABLE));
+              problems.OnFailure("download", "http://pictures.example.com/a.png",
+                                 NetworkProblems::ReasonText(E_NETWORK_UNAVAILABLE)));
 }
 
 TEST_F(NetworkProblemsTest, ANameTheDeviceRoutesIsToldWithWhereItLeads)
@@ -34,7 +37,8 @@ TEST_F(NetworkProblemsTest, ANameTheDeviceRoutesIsToldWithWhereItLeads)
     VunaDevice::Network::Settings().hostRoutes["ads.tavro.test"] = VunaDevice::HostRoute{"127.0.0.1", 1};
     EXPECT_EQ("cannot reach the ad server at http://ads.tavro.test (the device's name for 127.0.0.1:1): the "
               "server did not answer in time",
-              problems.OnFailure("checkin", "http://ADS.tavro.test/rest/ad/xml?a=endusercheckin", E_NO_RESPONSE));
+              problems.OnFailure("checkin", "http://ADS.tavro.test/rest/ad/xml?a=endusercheckin",
+                                 NetworkProblems::ReasonText(E_NO_RESPONSE)));
 }
 
 TEST_F(NetworkProblemsTest, AServerThatRefusesTheAccountIsToldOncePerStatusWithItsMessage)

@@ -10,6 +10,8 @@
 
 #include "ButtonHost.h"
 #include "ButtonSession.h"
+#include "vuna/app/AppControl.h"
+#include "vuna/base/ArrayList.h"
 
 namespace VunaSim { namespace {
 
@@ -42,11 +44,14 @@ protected:
     void SetUp() override
     {
         ButtonSession::SetUp();
-        device.reset(new SimulatorDevice(m_options, [this](const SimOptions&) {
-            std::unique_ptr<ButtonHost> host(new ButtonHost(m_folder.Folder()));
-            pHost = host.get();
-            return std::unique_ptr<HostApp>(std::move(host));
-        }, m_events));
+        device.reset(new SimulatorDevice(
+            m_options,
+            [this](const SimOptions&) {
+                std::unique_ptr<ButtonHost> host(new ButtonHost(m_folder.Folder()));
+                pHost = host.get();
+                return std::unique_ptr<HostApp>(std::move(host));
+            },
+            m_events));
         device->SetListener(&listener);
         std::string error;
         ASSERT_TRUE(device->Start(error)) << error;
@@ -177,6 +182,37 @@ TEST_F(SimulatorDeviceTest, TheExitSoftkeyEndsTheApp)
     EXPECT_EQ(800, area.y + area.height);
     EXPECT_FALSE(device->IsAppEnded());
     ASSERT_TRUE(device->PressKey(StepKey::Softkey0, error)) << error;
+    EXPECT_TRUE(device->IsAppEnded());
+}
+
+// The page's key buttons carry the screen's labels, and each runs its own
+// key: softkey 0 is the left one (the button app's Exit).
+TEST_F(SimulatorDeviceTest, TheStateCarriesTheKeysLabelsAsTheScreenShowsThemAndEachButtonRunsItsKey)
+{
+    DeviceState state = device->GetState();
+    EXPECT_EQ("Exit", state.softkey0Label);
+    EXPECT_EQ("", state.softkey1Label);
+    EXPECT_EQ("", state.optionLabel);
+
+    // A hand-off's screen takes every key; its right softkey goes back.
+    Osp::Base::Collection::ArrayList arguments;
+    arguments.Construct(1);
+    arguments.Add(new Osp::Base::String(L"tel:5550100"));
+    std::unique_ptr<Osp::App::AppControl> call(Osp::App::AppManager::FindAppControlN(APPCONTROL_CALL, L""));
+    ASSERT_NE(nullptr, call);
+    ASSERT_FALSE(IsFailed(call->Start(&arguments, nullptr)));
+    arguments.RemoveAll(true);
+    state = device->GetState();
+    EXPECT_EQ("", state.softkey0Label);
+    EXPECT_EQ("Back", state.softkey1Label);
+
+    std::string error;
+    ASSERT_TRUE(device->PressKey(StepKey::Softkey1, error)) << error;
+    EXPECT_TRUE(listener.Heard(R"("kind":"step","line":1,"text":"key softkey1")"));
+    EXPECT_EQ("Exit", device->GetState().softkey0Label) << "back in the app";
+    EXPECT_FALSE(device->IsAppEnded());
+    ASSERT_TRUE(device->PressKey(StepKey::Softkey0, error)) << error;
+    EXPECT_TRUE(listener.Heard(R"("kind":"step","line":2,"text":"key softkey0")"));
     EXPECT_TRUE(device->IsAppEnded());
 }
 

@@ -534,7 +534,8 @@ TEST(SimulatorServerTest, ARefusedConnectionIsToldWithTheServersAddressAndTheRea
     ASSERT_FALSE(url.empty());
     SimRun run;
     ASSERT_EQ(0, run.Run("wait 61\n", "--clock virtual --server " + url)) << run.Output();
-    const std::string reason = "nothing answers there (the connection was refused, or the host is unreachable)";
+    // The platform tells a refusal from an unreachable host, and names the address it tried.
+    const std::string reason = "the server at " + url.substr(std::string("http://").size()) + " refused the connection";
     const std::string output = run.Output();
     // Once on the terminal as it happens, and in the summary with the count.
     EXPECT_NE(std::string::npos, output.find("cannot reach the ad server at " + url + ": " + reason)) << output;

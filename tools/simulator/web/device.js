@@ -35,7 +35,7 @@ function connect() {
   socket.onclose = () => {
     pending.clear();
     if (body.dataset.ended === 'true') {
-      setConnection('closed', 'The app has ended; the device is closed.');
+      setConnection('closed', 'vuna-sim has stopped: start it again (vuna-sim --browser PORT) and open the address it prints.');
       return;
     }
     setConnection('closed', 'Disconnected; trying again…');
@@ -204,8 +204,21 @@ function command(message, onDone) {
   $('command-result').textContent = sent ? '' : 'Not connected';
 }
 
-for (const key of ['softkey0', 'softkey1', 'option']) {
+// Each key button runs its own key (its id); its face is the screen's label.
+const KEY_NAMES = { softkey0: 'Left softkey', option: 'Option key', softkey1: 'Right softkey' };
+for (const key of Object.keys(KEY_NAMES)) {
   $(key).addEventListener('click', () => command({ type: 'key', key }));
+}
+
+function showKeys(labels = {}) {
+  for (const [key, name] of Object.entries(KEY_NAMES)) {
+    const label = labels[key] || '';
+    const button = $(key);
+    button.textContent = label || '—';
+    button.dataset.label = label;
+    button.disabled = label === '';
+    button.setAttribute('aria-label', label ? `${name}: ${label}` : `${name} (does nothing on this screen)`);
+  }
 }
 $('rotate').addEventListener('click', () => command({ type: 'rotate' }));
 for (const profile of ['high', 'low']) {
@@ -214,11 +227,14 @@ for (const profile of ['high', 'low']) {
     command({ type: 'profile', profile }, () => {
       delete body.dataset.ended;
       $('ended').hidden = true;
+      endHandoff();
     });
     addLog('step', null, `A new app on the ${$(`profile-${profile}`).textContent} screen`);
   });
 }
 $('form').addEventListener('click', () => command({ type: 'form' }));
+// After the app's Exit: the same screen again.
+$('restart').addEventListener('click', () => $(`profile-${body.dataset.profile || 'high'}`).click());
 for (const button of $('speed').querySelectorAll('button')) {
   button.addEventListener('click', () => command({ type: 'speed', factor: Number(button.dataset.factor) }));
 }
@@ -299,6 +315,7 @@ function showDevice(data) {
   }
   $('server').textContent = data.server || '?';
   $('device').textContent = `${data.width}×${data.height}, ${data.orientation}`;
+  showKeys(data.keys);
 }
 
 // What the banner shows, from its content: text, an image with the browser
@@ -340,9 +357,27 @@ function showView(view) {
     $('found-box').hidden = true;
     shownView = text;
   }
-  // The hand-off notice stays while the hand-off screen is up.
+  // The hand-off notice stays while the hand-off's screen is up, and goes
+  // once the app is in front again.
   const windows = view.windows || [];
-  $('handoff').classList.toggle('over', !windows.includes('Browser') && !windows.includes('Call'));
+  if (handoffShown !== null) {
+    if (windows.includes(handoffShown.screen)) {
+      handoffShown.seen = true;
+    } else if (handoffShown.seen) {
+      endHandoff(`Back in the app from the ${handoffShown.screen} screen`);
+    }
+  }
+}
+
+let handoffShown = null;   // {screen, seen}: the hand-off notice showing
+
+function endHandoff(logText) {
+  $('handoff').hidden = true;
+  delete body.dataset.handoff;
+  handoffShown = null;
+  if (logText) {
+    addLog('handoff', null, logText);
+  }
 }
 
 function showHandoff(data) {
@@ -356,10 +391,10 @@ function showHandoff(data) {
              : data.app === 'Call' ? `The app called ${argument('tel')}`
              : `The app handed off to ${data.app}: ${args.join(' ')}`;
   const notice = $('handoff');
-  notice.textContent = text;
+  notice.textContent = `${text}. Its screen is in front of the app until its Back (the right softkey).`;
   notice.hidden = false;
-  notice.classList.remove('over');
   body.dataset.handoff = text;
+  handoffShown = { screen: data.app, seen: false };
   addLog('handoff', null, text);
 }
 
@@ -369,10 +404,21 @@ function showEvent(event) {
     case 'view': showView(event); break;
     case 'answer':
       body.dataset.lastAnswer = event.type;
-      $('last-answer').textContent = event.type;
+      $('last-answer').textContent = event.type + (event.campaign ? ` (campaign ${event.campaign})` : '');
+      if (body.dataset.lastFailure) {
+        $('last-failure').textContent = `${body.dataset.lastFailure}; answers have come since`;
+      }
+      break;
+    case 'failure':
+      if (event.reason !== 'cancelled') {
+        const text = `${event.request} to ${event.server} failed at ${formatTime(event.t)}: ${event.reason}`;
+        body.dataset.lastFailure = text;
+        $('last-failure').textContent = text;
+        $('last-failure').dataset.failed = 'true';
+      }
       break;
   }
-  addLog(event.kind, event.t, describe(event), JSON.stringify(event));
+  addLog(event.kind, event.t, describe(event), JSON.stringify(event, null, 1));
 }
 
 function showStats(data) {
@@ -394,7 +440,8 @@ function showStats(data) {
 function showEnded() {
   body.dataset.ended = 'true';
   $('ended').hidden = false;
-  addLog('step', null, 'The app has ended');
+  endHandoff();
+  addLog('step', null, 'The app has ended: Start the app again, or choose a screen, to run it anew');
 }
 
 const HANDLERS = {
@@ -405,7 +452,145 @@ const HANDLERS = {
   located: answer,
   result: answer,
   ended: showEnded,
+  inspector: showInspector,
+  'answer-raw': showRawAnswer,
 };
+
+// ---- the ad inspector -------------------------------------------------------
+
+const AD_KINDS = { text: 'a text ad', image: 'an image ad', halvex: 'a Halvex ad',
+                   expired: 'a Halvex ad past its expiry date', empty: 'a Halvex answer without its ad',
+                   none: 'no ad' };
+
+// "2099.12.31.23.59.59" -> "2099-12-31 23:59:59 UTC"
+function expiryText(expiry) {
+  const parts = /^(\d{4})\.(\d\d)\.(\d\d)\.(\d\d)\.(\d\d)\.(\d\d)$/.exec(expiry || '');
+  return parts ? `${parts[1]}-${parts[2]}-${parts[3]} ${parts[4]}:${parts[5]}:${parts[6]} UTC` : expiry;
+}
+
+// One row of the fields list; value a text or a node; nothing when empty.
+function addField(list, name, label, value) {
+  if (value === undefined || value === null || value === '' || (Array.isArray(value) && value.length === 0)) {
+    return;
+  }
+  const term = document.createElement('dt');
+  term.textContent = label;
+  const definition = document.createElement('dd');
+  definition.dataset.field = name;
+  if (value instanceof Node) {
+    definition.append(value);
+  } else {
+    definition.textContent = value;
+  }
+  list.append(term, definition);
+}
+
+function listOf(items) {
+  const list = document.createElement('ul');
+  for (const text of items) {
+    const item = document.createElement('li');
+    item.textContent = text;
+    list.append(item);
+  }
+  return list;
+}
+
+function showInspector(data) {
+  const failure = data.checkinFailure;
+  $('checkin-failure').hidden = !failure;
+  $('checkin-failure').textContent = failure
+    ? `The last check-in (at ${formatTime(failure.t)}) failed: ${failure.server}: ${failure.reason}. ` +
+      (data.ad ? 'The banner keeps what it had.' : 'No ad has come yet, so the banner stays empty.')
+    : '';
+  showAd(data.ad);
+  showSentReports(data.reports || [], data.reportsSent || 0);
+}
+
+function showAd(ad) {
+  const fields = $('ad-fields');
+  fields.replaceChildren();
+  $('ad-why').hidden = !ad;
+  $('ad-raw').hidden = !ad;
+  if (!ad) {
+    $('ad-summary').textContent = 'No check-in has been answered yet.';
+    delete body.dataset.inspectorCampaign;
+    return;
+  }
+  body.dataset.inspectorKind = ad.kind;
+  body.dataset.inspectorCampaign = ad.campaign || '';
+  body.dataset.inspectorAnswer = String(ad.answer);
+  $('ad-summary').textContent = `The check-in answered at ${formatTime(ad.t)} brought ${AD_KINDS[ad.kind] || ad.kind}` +
+    (ad.status !== 200 ? ` (status ${ad.status})` : '') + '.';
+  addField(fields, 'type', 'Type', ad.adType);
+  addField(fields, 'campaign', 'Campaign', ad.campaign);
+  addField(fields, 'advertiser', ad.adType === 'image' ? 'Alt text' : 'Advertiser', ad.advertiser);
+  addField(fields, 'intro', 'Intro', ad.intro);
+  addField(fields, 'message', ad.adType === 'halvex' ? 'Message' : 'Server says', ad.message);
+  addField(fields, 'text', 'Text', ad.text);
+  addField(fields, 'pictureUrl', 'Picture', ad.pictureUrl && `${ad.pictureUrl} (${ad.width}×${ad.height})`);
+  addField(fields, 'clickUrl', 'Click address', ad.clickUrl);
+  const store = ad.store || {};
+  addField(fields, 'store', 'Store', [store.name, store.id && `store ${store.id}`].filter(Boolean).join(', '));
+  addField(fields, 'address', 'Address', [store.address, store.country].filter(Boolean).join(', '));
+  addField(fields, 'phone', 'Phone', store.phone);
+  addField(fields, 'position', 'Position', store.latitude && `${store.latitude}, ${store.longitude}`);
+  addField(fields, 'actions', 'Actions', (ad.actions || []).length &&
+           listOf(ad.actions.map((a) => a.data ? `${a.action}: ${a.data}` : a.action)));
+  addField(fields, 'coupon', 'Coupon', ad.coupon);
+  addField(fields, 'expiry', 'Expires', ad.expiry && expiryText(ad.expiry) + (ad.kind === 'expired' ? ' (past)' : ''));
+  addField(fields, 'pictures', 'Pictures', (ad.pictures || []).length &&
+           listOf(ad.pictures.map((p) => `${p.type} ${p.width}×${p.height}, ${p.source}`)));
+  if (ad.listsCut) {
+    addField(fields, 'cut', 'Note', 'the answer lists more actions or pictures than shown here');
+  }
+  const checkin = ad.checkin;
+  addField(fields, 'checkin', 'Check-in', checkin &&
+           `at ${formatTime(checkin.t)} from ${checkin.geo}, keywords “${checkin.keywords}”, device ${checkin.device}`);
+  addField(fields, 'answer', 'Answer', `status ${ad.status}, ${ad.bytes} bytes`);
+
+  const why = ad.why || { told: false, note: 'not told by the server' };
+  const whyText = $('ad-why');
+  whyText.dataset.told = String(why.told);
+  whyText.textContent = why.told
+    ? `Why served: ${why.reason}` + (why.campaign ? ` (campaign ${why.campaign}` : ' (') +
+      (why.matching > 1 ? `, one of ${why.matching} campaigns that matched, taken in turn per device` : '') +
+      `; the server's check-in ${why.record}, ${why.receivedAt})`
+    : `Why served: ${why.note}`;
+}
+
+let rawAnswer = null;   // the last answer-raw message
+
+function showRawAnswer(data) {
+  rawAnswer = data;
+  $('ad-raw-size').textContent = `(${data.bytes} bytes)`;
+  const cut = $('ad-raw-cut');
+  cut.hidden = !data.cut;
+  cut.textContent = data.cut ? `Only its first ${data.kept} bytes are shown (the simulator keeps no more).` : '';
+  // Text, never markup: whatever the server sent shows as it was.
+  $('ad-raw-text').textContent = data.text;
+}
+
+function showSentReports(reports, sent) {
+  $('sent-count').textContent = sent > reports.length ? `(the last ${reports.length} of ${sent})` : `(${sent})`;
+  const rows = $('sent-reports').tBodies[0];
+  rows.replaceChildren();
+  for (const report of reports.slice().reverse()) {
+    const row = rows.insertRow();
+    row.dataset.outcome = report.outcome;
+    row.dataset.action = report.action;
+    row.insertCell().textContent = formatTime(report.t);
+    const what = row.insertCell();
+    const where = document.createElement('small');
+    where.textContent = [report.tim && `tim ${report.tim}`, report.lat && `at ${report.lat},${report.lon}`]
+      .filter(Boolean).join(', ');
+    what.append(report.action, where);
+    const ad = row.insertCell();
+    ad.textContent = `campaign ${report.cid}` + (report.sid ? `, store ${report.sid}` : '');
+    row.insertCell().textContent = report.count;
+    row.insertCell().textContent = report.outcome === 'pending' ? 'no answer yet'
+      : `${report.outcome} at ${formatTime(report.answeredT)}: ${report.detail}`;
+  }
+}
 
 // ---- the events log ---------------------------------------------------------
 
@@ -413,16 +598,17 @@ const HANDLERS = {
 function describe(e) {
   switch (e.kind) {
     case 'request': return `→ ${requestText(e)}`;
-    case 'answer': return `← ${e.type} answer (${e.status}, ${e.bytes} bytes)`;
+    case 'answer': return `← ${e.type} answer (${e.status}, ${e.bytes} bytes)` +
+                          (e.campaign ? `: campaign ${e.campaign}` : '') + (e.advertiser ? `, ${e.advertiser}` : '');
     case 'reply': return `← reply to ${e.request} (${e.status}, ${e.bytes} bytes)`;
-    case 'failure': return `✗ ${e.request} failed: ${e.reason}`;
+    case 'failure': return `✗ ${e.request} failed: ${e.reason} (${e.server})`;
     case 'report': return `Report sent: ${e.action} (campaign ${e.cid}, store ${e.sid})`;
     case 'banner': return `Banner: ${BANNER_NAMES[bannerKind(e)]}` + (e.text ? ` “${e.text}”` : '') +
                           (e.picture ? ` ${e.picture}` : '');
     case 'view': return `Screen: ${viewText(e)}` + (e.map ? ` (map ${e.map})` : '');
     case 'app-control': return `Hand-off ${e.id}: ${(e.args || []).join(' ')}`;
     case 'location': return e.fix === false ? 'Position asked for: no fix' : `Position given: ${e.lat},${e.lon}`;
-    case 'step': return `Step: ${e.text}`;
+    case 'step': return `Step: ${e.text}` + (KEY_STEPS[e.text] ? ` (${KEY_STEPS[e.text]})` : '');
     case 'log': return `[${e.level}] ${shortFunction(e.function)}:${e.line} ${e.message}`;
     default: {
       const { t, kind, ...fields } = e;
@@ -430,6 +616,9 @@ function describe(e) {
     }
   }
 }
+
+const KEY_STEPS = { 'key softkey0': 'the left softkey', 'key softkey1': 'the right softkey',
+                    'key option': 'the option key' };
 
 // "check-in at LAT,LON (KEYWORDS)", "action LANDINGPAGE", "download /images/NAME.png", "config".
 function requestText(e) {
@@ -470,13 +659,25 @@ function formatTime(ms) {
   return `${minutes}:${(seconds - minutes * 60).toFixed(1).padStart(4, '0')}`;
 }
 
+// A row of one line; opened (click, or Enter on it) it shows its whole text
+// and the whole event, laid out when first opened.
 function logItem(entry) {
   const item = document.createElement('li');
   item.dataset.kind = entry.kind;
-  item.title = entry.detail;
+  const details = document.createElement('details');
+  const summary = document.createElement('summary');
   const time = document.createElement('time');
   time.textContent = formatTime(entry.time);
-  item.append(time, ' ', entry.text);
+  summary.append(time, ' ', entry.text);
+  details.append(summary);
+  details.addEventListener('toggle', () => {
+    if (details.open && !details.querySelector('pre')) {
+      const pre = document.createElement('pre');
+      pre.textContent = entry.detail;
+      details.append(pre);
+    }
+  });
+  item.append(details);
   return item;
 }
 

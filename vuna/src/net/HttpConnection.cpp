@@ -177,6 +177,8 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
     bool closed = false;
     bool certRejected = false;
     std::string peerCertPem;
+    std::string target;  // "host:port" connected to, after the device's routes
+    std::string connectFailure;
 };
 
 void HttpConnection::Impl::Connect(const Handler& done)
@@ -190,6 +192,7 @@ void HttpConnection::Impl::Connect(const Handler& done)
         host = route->second.host;
         port = route->second.port;
     }
+    target = (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
     error_code ec;
     const asio::ip::address address = asio::ip::make_address(host, ec);
     if (!ec) {
@@ -237,6 +240,12 @@ void HttpConnection::Impl::OnConnected(const error_code& ec, const Handler& done
     }
     if (ec) {
         AppLogDebug("Connecting to %s failed: %s", key.c_str(), ec.message().c_str());
+        // Refused and unreachable share a result; the words tell them apart.
+        if (ec == asio::error::connection_refused) {
+            connectFailure = "the server at " + target + " refused the connection";
+        } else if (ec == asio::error::host_unreachable) {
+            connectFailure = "the host of " + target + " is unreachable";
+        }
         done(MapConnectError(ec));
         return;
     }
@@ -562,6 +571,11 @@ bool HttpConnection::IsIdleUsable() const
     fd.events = POLLIN;
     // Nothing may arrive on an idle connection but the server's close.
     return ::poll(&fd, 1, 0) == 0;
+}
+
+const std::string& HttpConnection::GetConnectFailure() const
+{
+    return m_impl->connectFailure;
 }
 
 bool HttpConnection::IsCertRejected() const

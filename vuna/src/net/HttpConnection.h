@@ -82,6 +82,11 @@ public:
     // must not carry another request.
     bool IsIdleUsable() const;
 
+    // Why connecting failed, in words, with the address tried (after the
+    // device's routes): "the server at 127.0.0.1:9 refused the connection",
+    // "the host of 10.0.0.1:80 is unreachable"; "" when the result says it all.
+    const std::string& GetConnectFailure() const;
+
     bool IsCertRejected() const;
     const std::string& GetPeerCertPem() const;
 

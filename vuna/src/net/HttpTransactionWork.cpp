@@ -22,7 +22,8 @@
 //   ----------------------------------------------------------  ---------------------
 //   host name does not resolve                                   E_NETWORK_UNAVAILABLE
 //   network down or unreachable                                  E_NETWORK_UNAVAILABLE
-//   connection refused, host unreachable                         E_HOST_UNREACHABLE
+//   connection refused, host unreachable (the log and the         E_HOST_UNREACHABLE
+//     traffic observer say which, with the address)
 //   not resolved, connected and (https) through the handshake
 //     within connectTimeoutMs                                    E_TIMEOUT
 //   request not written within sendTimeoutMs                     E_TIMEOUT
@@ -221,7 +222,7 @@ void HttpTransactionWork::ReportAnswer()
     pObserver->OnAnswerReceived(answer);
 }
 
-void HttpTransactionWork::ReportFailure(result reason, bool cancelled)
+void HttpTransactionWork::ReportFailure(result reason, bool cancelled, const std::string& detail)
 {
     const std::unique_ptr<Observed> observed = std::move(m_pObserved);
     Osp::Hooks::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
@@ -233,6 +234,7 @@ void HttpTransactionWork::ReportFailure(result reason, bool cancelled)
     failure.uri = std::move(observed->uri);
     failure.reason = reason;
     failure.cancelled = cancelled;
+    failure.detail = detail;
     pObserver->OnExchangeFailed(failure);
 }
 
@@ -330,7 +332,7 @@ void HttpTransactionWork::OnConnected(result r)
                 }
             }
         }
-        Fail(r);
+        Fail(r, m_connection ? m_connection->GetConnectFailure() : std::string());
         return;
     }
     Send();
@@ -496,14 +498,18 @@ void HttpTransactionWork::Complete()
     });
 }
 
-void HttpTransactionWork::Fail(result r)
+void HttpTransactionWork::Fail(result r, const std::string& detail)
 {
     m_phase = Phase::Finished;
     Disarm();
     EndExchange();
     m_connection.reset();
-    AppLogException("The transaction with %s was aborted: %s", m_url.ConnectionKey().c_str(), GetErrorMessage(r));
-    ReportFailure(r, false);
+    if (detail.empty()) {
+        AppLogException("The transaction with %s was aborted: %s", m_url.ConnectionKey().c_str(), GetErrorMessage(r));
+    } else {
+        AppLogException("The transaction with %s was aborted: %s.", m_url.ConnectionKey().c_str(), detail.c_str());
+    }
+    ReportFailure(r, false, detail);
     Deliver([r](IHttpTransactionEventListener& listener, HttpSession& session, HttpTransaction& transaction) {
         listener.OnTransactionAborted(session, transaction, r);
     });

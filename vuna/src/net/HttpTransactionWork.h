@@ -61,7 +61,9 @@ private:
     void OnBody(result r);
     bool RetryOnFreshConnection(result r);
     void Complete();
-    void Fail(result r);
+    // detail: what the result does not say, in words ("the server at
+    // 127.0.0.1:9 refused the connection"), for the log and the observer.
+    void Fail(result r, const std::string& detail = std::string());
 
     // Common start of every I/O completion: false when the work is over.
     bool Resume(result& r);
@@ -80,7 +82,7 @@ private:
     // What the traffic observer is told at the end: once, for an exchange
     // that ReportSubmitted announced.
     void ReportAnswer();
-    void ReportFailure(result reason, bool cancelled);
+    void ReportFailure(result reason, bool cancelled, const std::string& detail = std::string());
 
     template <typename Raise>
     bool Deliver(Raise raise);

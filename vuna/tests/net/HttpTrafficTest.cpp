@@ -119,8 +119,9 @@ TEST_F(HttpTrafficTest, TheObserverKeepsOnlyTheStartOfALargeBody)
     const std::size_t limit = VunaDevice::TrafficAnswer::MAX_OBSERVED_BODY_BYTES;
     const std::string large = std::string(limit, 'a') + std::string(1000, 'b');
     TestHttpServer& server = StartServer();
-    server.SetHandler(
-        [&large](ServerConnection& connection, const ReceivedRequest&) { connection.Send(TestHttpServer::Response(200, large)); });
+    server.SetHandler([&large](ServerConnection& connection, const ReceivedRequest&) {
+        connection.Send(TestHttpServer::Response(200, large));
+    });
     m_session = NewSession(server.Url("/"));
     RecordingListener listener;
     std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, server.Url("/big"), listener);
@@ -161,6 +162,9 @@ TEST_F(HttpTrafficTest, CancelledAndFailedExchangesAreReportedAndLeaveTheCount)
     ASSERT_EQ(2u, m_observer.failures.size());
     EXPECT_FALSE(m_observer.failures[1].cancelled);
     EXPECT_EQ(refused.AbortResult(), m_observer.failures[1].reason);
+    EXPECT_EQ("the server at " + closedUrl.substr(7, closedUrl.size() - 9) + " refused the connection",
+              m_observer.failures[1].detail);
+    EXPECT_EQ("", m_observer.failures[0].detail) << "a cancelled exchange says nothing more";
     EXPECT_EQ(m_observer.requests[1].id, m_observer.failures[1].id);
     EXPECT_TRUE(m_observer.answers.empty());
 }

@@ -10,6 +10,7 @@
 #include "HttpTestSupport.h"
 #include "vuna/base/EventLoop.h"
 #include "vuna/device/DeviceClock.h"
+#include "vuna/device/DeviceLog.h"
 #include "vuna/device/Network.h"
 
 using namespace Osp::Net::Http;
@@ -384,16 +385,39 @@ TEST_F(HttpTransactionTest, ConnectionLostBeforeTheResponseEndsAborts)
     }
 }
 
-TEST_F(HttpTransactionTest, RefusedConnectionAbortsAsUnreachable)
+// A refusal keeps the result the library knows (E_HOST_UNREACHABLE, shared
+// with an unreachable host), and the log says what happened and where: the
+// address connected to, after the device's routes.
+TEST_F(HttpTransactionTest, ARefusedConnectionAbortsAsUnreachableAndTheLogNamesTheServerThatRefused)
 {
-    const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
-    m_session = NewSession(url);
-    RecordingListener listener;
-    std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, url, listener);
-    EXPECT_TRUE(listener.events.empty());  // nothing arrives inside Submit
-    ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); }));
-    EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds());
-    EXPECT_EQ(E_HOST_UNREACHABLE, listener.AbortResult());
+    const std::string port = std::to_string(FreePort());
+    VunaDevice::Network::Settings().hostRoutes["ads.tavro.test"] =
+        VunaDevice::HostRoute{"127.0.0.1", static_cast<unsigned short>(std::stoi(port))};
+    const struct {
+        std::string url;
+        std::string logged;
+    } cases[] = {
+        {"http://127.0.0.1:" + port + "/", "The transaction with http://127.0.0.1:" + port +
+                                               " was aborted: the server at 127.0.0.1:" + port +
+                                               " refused the connection."},
+        {"http://ads.tavro.test/rest",
+         "The transaction with http://ads.tavro.test:80 was aborted: the server at 127.0.0.1:" + port +
+             " refused the connection."},
+    };
+    for (const auto& c : cases) {
+        VunaDevice::LogCapture log;
+        m_session = NewSession(c.url);
+        RecordingListener listener;
+        std::unique_ptr<HttpTransaction> transaction = Submit(*m_session, c.url, listener);
+        EXPECT_TRUE(listener.events.empty()) << c.url;  // nothing arrives inside Submit
+        ASSERT_TRUE(RunUntil([&] { return listener.IsFinished(); })) << c.url;
+        EXPECT_EQ((std::vector<HttpEventKind>{HttpEventKind::Aborted}), listener.Kinds()) << c.url;
+        EXPECT_EQ(E_HOST_UNREACHABLE, listener.AbortResult()) << c.url;
+        EXPECT_TRUE(log.Has(Osp::Base::LogLevel::Exception, c.logged)) << c.url;
+        EXPECT_FALSE(log.Contains("cannot be reached")) << c.url;
+        transaction.reset();
+        m_session.reset();
+    }
 }
 
 TEST_F(HttpTransactionTest, NameTheDeviceRoutesReachesTheRoutesServerWithTheAppsHostField)

@@ -15,10 +15,17 @@ bool IsReportReply(const std::string& line)
     return line.find("\"kind\":\"reply\",\"request\":\"action\"") != std::string::npos;
 }
 
+// The events log's answer to a check-in: the server traced why it chose its ad.
+bool IsCheckinAnswer(const std::string& line)
+{
+    return line.find("\"kind\":\"answer\",\"request\":\"checkin\"") != std::string::npos;
+}
+
 }  // namespace
 
 BrowserFrontEnd::BrowserFrontEnd(LiveDevice& device, PageChannel& pages, Settings settings)
-    : m_device(device), m_pages(pages), m_settings(std::move(settings)), m_pSelf(std::make_shared<BrowserFrontEnd*>(this))
+    : m_device(device), m_pages(pages), m_settings(std::move(settings)),
+      m_pSelf(std::make_shared<BrowserFrontEnd*>(this))
 {
     m_device.SetListener(this);
 }
@@ -59,6 +66,7 @@ void BrowserFrontEnd::Tick(Clock::time_point now)
         FetchStats();
     }
     SendStateIfChanged();
+    SendInspectorIfChanged();
     if (m_device.IsAppEnded() && !m_endSent) {
         m_endSent = true;
         m_pages.BroadcastText(PageMessages::Ended());
@@ -76,6 +84,12 @@ void BrowserFrontEnd::OnPageOpened(std::uint64_t socketId)
     }
     for (const std::string& event : m_recentEvents) {
         m_pages.SendText(socketId, event);
+    }
+    if (AdInspector* pInspector = m_device.GetInspector()) {
+        m_pages.SendText(socketId, pInspector->Message());
+        if (pInspector->GetAnswerNumber() != 0) {
+            m_pages.SendText(socketId, pInspector->RawMessage());
+        }
     }
     // The last reports now, fresh ones once fetched (never waited for here).
     if (!m_statsMessage.empty()) {
@@ -179,7 +193,7 @@ void BrowserFrontEnd::OnEventLine(const std::string& line)
     if (m_recentEvents.size() > EVENT_HISTORY) {
         m_recentEvents.pop_front();
     }
-    if (IsReportReply(line)) {
+    if (IsReportReply(line) || IsCheckinAnswer(line)) {
         m_statsWanted = true;
     }
 }
@@ -196,6 +210,22 @@ void BrowserFrontEnd::SendStateIfChanged()
     if (state != m_lastState) {
         m_lastState = state;
         m_pages.BroadcastText(state);
+    }
+}
+
+void BrowserFrontEnd::SendInspectorIfChanged()
+{
+    const AdInspector* pInspector = m_device.GetInspector();
+    if (pInspector == nullptr) {
+        return;
+    }
+    if (pInspector->GetAnswerNumber() != m_rawAnswerSent) {
+        m_rawAnswerSent = pInspector->GetAnswerNumber();
+        m_pages.BroadcastText(pInspector->RawMessage());
+    }
+    if (pInspector->GetVersion() != m_inspectorVersionSent) {
+        m_inspectorVersionSent = pInspector->GetVersion();
+        m_pages.BroadcastText(pInspector->Message());
     }
 }
 
@@ -235,9 +265,15 @@ void BrowserFrontEnd::OnStats(const StatsResult& result)
                              << " (BrowserFrontEnd::OnStats, " << __LINE__ << ")" << std::endl;
         }
         m_statsFailing = true;
+        if (AdInspector* pInspector = m_device.GetInspector()) {
+            pInspector->OnServerStatsFailed("its /stats cannot be read (" + result.error + ")");
+        }
         return;
     }
     m_statsFailing = false;
+    if (AdInspector* pInspector = m_device.GetInspector()) {
+        pInspector->OnServerStats(result.body, result.cut);
+    }
     m_statsMessage = PageMessages::Stats(StatsClient::CountReports(result.body), result.cut);
     m_pages.BroadcastText(m_statsMessage);
 }

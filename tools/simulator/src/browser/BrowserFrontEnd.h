@@ -5,11 +5,13 @@
 // screen (rendered at most every RENDER_INTERVAL while something happened,
 // sent when its bytes changed), the device's state, every events-log line
 // (the last EVENT_HISTORY of them for a page that connects later), hand-offs,
-// the ad server's recorded reports, and the app's end.
+// the ad server's recorded reports, the ad inspector (the ad the last
+// check-in brought, why, the reports sent and their answers; the raw answer
+// only when a new one came), and the app's end.
 //
 // The reports are fetched asynchronously (at most one fetch at a time, at
-// most once per STATS_INTERVAL, after a report was answered or a page
-// opened), so that neither opening a page nor a slow or huge /stats holds
+// most once per STATS_INTERVAL, after a report or a check-in was answered
+// or a page opened), so that neither opening a page nor a slow or huge /stats holds
 // the device or other pages' commands; a page that opens gets the last
 // reports at once.
 //
@@ -48,8 +50,8 @@ public:
     typedef std::function<void(StatsClient::Done done)> StatsFetcher;
 
     struct Settings {
-        std::string serverUrl;    // the ad server, as the page shows it
-        StatsFetcher fetchStats;  // null: no statistics are sent
+        std::string serverUrl;            // the ad server, as the page shows it
+        StatsFetcher fetchStats;          // null: no statistics are sent
         std::ostream* pLog = &std::cerr;  // refusals and troubles, each control character escaped
     };
 
@@ -82,6 +84,8 @@ private:
     void Locate(std::uint64_t socketId, const BrowserCommand& command);
     // The device's state message when it differs from the last one sent.
     void SendStateIfChanged();
+    // The ad inspector's messages when they changed since last sent.
+    void SendInspectorIfChanged();
     void RenderIfChanged();
     void FetchStats();
     void OnStats(const StatsResult& result);
@@ -95,14 +99,16 @@ private:
     std::shared_ptr<const std::string> m_pFrame;  // the last screen sent
     std::string m_lastState;                      // the last device message sent
     std::deque<std::string> m_recentEvents;       // as event messages
-    bool m_statsWanted = false;    // a report was answered or a page opened since the last fetch
-    bool m_statsFetching = false;  // a fetch is under way
-    bool m_statsFailing = false;   // the last fetch failed (told once until one works)
+    bool m_statsWanted = false;                   // a report was answered or a page opened since the last fetch
+    bool m_statsFetching = false;                 // a fetch is under way
+    bool m_statsFailing = false;                  // the last fetch failed (told once until one works)
     Clock::time_point m_lastStats;
     std::string m_statsMessage;  // the last reports sent, for pages that open later
     // Fetches in flight hold this weakly: none reaches a front-end that is gone.
     std::shared_ptr<BrowserFrontEnd*> m_pSelf;
     bool m_endSent = false;
+    std::uint64_t m_inspectorVersionSent = 0;
+    std::uint64_t m_rawAnswerSent = 0;
 };
 
 }  // namespace VunaSim

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AdInspector.h"
 #include "BrowserCommand.h"
 #include "ScriptStep.h"
 #include "SimOptions.h"
@@ -23,6 +24,11 @@ struct DeviceState {
     bool landscape = false;
     bool secondForm = false;
     bool switchesForms = true;  // false: the app has no main and second form to switch between
+    // The keys below the screen as the screen labels them now ("Exit",
+    // "Back", "Menu"); "" where the key does nothing on this screen.
+    std::string softkey0Label;
+    std::string softkey1Label;
+    std::string optionLabel;
 };
 
 // Where something named on the screen is, in screen pixels.
@@ -73,6 +79,9 @@ public:
     virtual DeviceState GetState() const = 0;
     // The person chose Exit in the app.
     virtual bool IsAppEnded() const = 0;
+    // What the ad inspector gathered over every session so far; null when
+    // the device keeps none.
+    virtual AdInspector* GetInspector() = 0;
 };
 
 }  // namespace VunaSim

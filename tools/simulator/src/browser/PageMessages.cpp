@@ -36,13 +36,18 @@ std::string PageMessages::Device(const DeviceState& state, double speed, const s
         .Add("width", state.width)
         .Add("height", state.height)
         .Add("orientation", state.landscape ? "landscape" : "portrait")
-        .Add("form", !state.switchesForms ? "none" : state.secondForm ? "second" : "main");
+        .Add("form", !state.switchesForms ? "none"
+                     : state.secondForm   ? "second"
+                                          : "main")
+        .Add("keys", JsonLine()
+                         .Add("softkey0", state.softkey0Label)
+                         .Add("softkey1", state.softkey1Label)
+                         .Add("option", state.optionLabel));
     // The factor as the page gave it ("1", "0.5"), not with trailing zeros.
     char factor[32];
     std::snprintf(factor, sizeof factor, "%g", speed);
     const std::string text = Message("device", nullptr, fields);
-    return text.substr(0, text.size() - 1) + ",\"speed\":" + factor + ",\"server\":" + JsonLine::Quote(serverUrl) +
-           "}";
+    return text.substr(0, text.size() - 1) + ",\"speed\":" + factor + ",\"server\":" + JsonLine::Quote(serverUrl) + "}";
 }
 
 std::string PageMessages::Event(const std::string& line)

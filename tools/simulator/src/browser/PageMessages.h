@@ -13,6 +13,8 @@ namespace VunaSim {
 
 class PageMessages {
 public:
+    // The device's state, with the labels of the keys below the screen
+    // ("keys": {"softkey0", "softkey1", "option"}, "" for a key that does nothing).
     static std::string Device(const DeviceState& state, double speed, const std::string& serverUrl);
     // line: one events-log line (a JSON object), carried as it is.
     static std::string Event(const std::string& line);

@@ -12,6 +12,7 @@
 #include "vuna/device/Screen.h"
 #include "vuna/ui/controls/Form.h"
 #include "vuna/ui/controls/Frame.h"
+#include "vuna/ui/controls/OptionMenu.h"
 
 namespace VunaSim {
 
@@ -49,6 +50,37 @@ Rectangle SoftkeyArea(const Osp::Ui::Controls::Form& form, Osp::Ui::Controls::So
     return Rectangle(x, top, third, bounds.y + bounds.height - top);
 }
 
+// What each key below the screen does now, as a person reads it: the
+// windows take keys first, from the top down (the screen of a hand-off takes
+// every key and goes back with softkey 1; the option menu closes with the
+// option key), then the form's softkey bar.
+void ReadKeyLabels(const Frame& frame, DeviceState& state)
+{
+    bool optionTaken = false;
+    for (int i = frame.GetWindowCount() - 1; i >= 0; --i) {
+        const Osp::Ui::Window* pWindow = frame.GetWindow(i);
+        if (dynamic_cast<const HandoffScreen*>(pWindow) != nullptr) {
+            state.softkey1Label = HandoffScreen::BackLabel();
+            return;
+        }
+        if (dynamic_cast<const Osp::Ui::Controls::OptionMenu*>(pWindow) != nullptr && !optionTaken) {
+            state.optionLabel = "Close menu";
+            optionTaken = true;
+        }
+    }
+    const Osp::Ui::Controls::Form* pForm = frame.GetCurrentForm();
+    if (pForm == nullptr) {
+        return;
+    }
+    if (pForm->HasSoftkeys()) {
+        state.softkey0Label = ToUtf8(pForm->GetSoftkeyText(Osp::Ui::Controls::SOFTKEY_0));
+        state.softkey1Label = ToUtf8(pForm->GetSoftkeyText(Osp::Ui::Controls::SOFTKEY_1));
+    }
+    if (!optionTaken && pForm->HasOptionkey()) {
+        state.optionLabel = "Menu";
+    }
+}
+
 const char* KeyName(StepKey key)
 {
     switch (key) {
@@ -79,6 +111,7 @@ SimulatorDevice::~SimulatorDevice()
 bool SimulatorDevice::Start(std::string& error)
 {
     m_pSession.reset(new Simulator(m_options, m_makeHost(m_options), m_events));
+    m_pSession->GetDriver().GetObserver().SetInspector(&m_inspector);
     if (!m_pSession->Start(error)) {
         m_pSession.reset();
         return false;
@@ -250,6 +283,7 @@ DeviceState SimulatorDevice::GetState() const
                       pFrame->GetOrientation() == Osp::Ui::ORIENTATION_LANDSCAPE_REVERSE;
     state.secondForm = m_pSession->GetHost().GetShownForm() == HostForm::Second;
     state.switchesForms = m_pSession->GetHost().GetAbilities().switchesForms;
+    ReadKeyLabels(*pFrame, state);
     return state;
 }
 

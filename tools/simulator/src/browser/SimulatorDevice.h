@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "AdInspector.h"
 #include "EventLog.h"
 #include "HostApp.h"
 #include "LiveDevice.h"
@@ -48,6 +49,7 @@ public:
     bool EncodeScreen(std::string& png) override;
     DeviceState GetState() const override;
     bool IsAppEnded() const override;
+    AdInspector* GetInspector() override { return &m_inspector; }
 
 private:
     void OnEventLine(const std::string& line);
@@ -60,6 +62,7 @@ private:
     Listener* m_pListener = nullptr;        // not owned
     int m_stepCount = 0;                    // the steps' "line" in the events
     std::int64_t m_endedSessionsMs = 0;     // the device's time in the sessions that ended
+    AdInspector m_inspector;                // fed by every session's observer
 };
 
 }  // namespace VunaSim

@@ -1,8 +1,16 @@
 // End-to-end test of vuna-sim's device page in Debian's Chromium: the page
-// shows an ad, the clock is sped up until a Halvex ad is on the banner, a
-// mouse click on the page's screen opens the landing page, a click on its Map
-// button opens the store map, and the page's reports panel shows that the ad
-// server recorded both actions.
+// shows an ad, the clock is sped up until a Halvex ad is on the banner, the ad
+// inspector shows that ad's campaign and fields (the same as its raw answer,
+// one click away) and why the server chose it, a mouse click on the page's
+// screen opens the landing page and the inspector shows the report answered,
+// its Call button hands off to the phone (the page's notice shows until the
+// app is back), a click on its Map button opens the store map, and the page's reports panel
+// shows that the ad server recorded both actions. Then the key buttons: their
+// faces are the screen's softkey labels and each runs its own key; an event
+// row opens to the whole event; in a 1024x700 window the banner and the keys
+// are in view; and after the app's Exit the page offers to start it again,
+// which does. A second run against a port where nothing listens: the page
+// names the server and says that it refused the connection.
 //
 //   VUNA_SIM=path/to/vuna-sim node device-test.mjs
 //
@@ -10,11 +18,13 @@
 // tavro_add_app): it takes the same --browser and --clock options.
 //
 // VUNA_SIM_SHOT names the screenshot of the page taken at the end (default:
-// device-page.png in a fresh temp folder). Exit 0 = pass.
+// device-page.png in a fresh temp folder); the page in a 1024x700 window is
+// saved beside it (NAME-1024x700.png). Exit 0 = pass.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
@@ -34,8 +44,8 @@ class TestFailure extends Error {}
 
 // Starts vuna-sim in a process group of its own (it starts the ad server as a
 // child), keeps the tail of its output, and resolves `address` once it listens.
-function startSimulator(binary) {
-  const child = spawn(binary, ['--browser', '0', '--clock', 'real'], {
+function startSimulator(binary, extraArgs = []) {
+  const child = spawn(binary, ['--browser', '0', '--clock', 'real', ...extraArgs], {
     stdio: ['pipe', 'pipe', 'pipe'],  // stdin stays open: the simulator reads steps from it
     detached: true,
   });
@@ -147,10 +157,77 @@ async function clickOnScreen(page, what, bounds) {
   say(`clicked ${what} at page ${Math.round(x)},${Math.round(y)}`);
 }
 
+// The faces of the key buttons, as the page shows them.
+async function keyLabels(page) {
+  return page.evaluate(() => Object.fromEntries(['softkey0', 'option', 'softkey1'].map((key) => {
+    const button = document.getElementById(key);
+    return [key, { label: button.dataset.label || '', disabled: button.disabled }];
+  })));
+}
+
+// Each labelled softkey button's label is on the screen where that softkey is
+// (found by the device, as `tap LABEL` finds it): softkey 0 at the left, 1 at the right.
+async function checkSoftkeyLabels(page, where) {
+  const labels = await keyLabels(page);
+  const width = await page.evaluate(() => document.getElementById('screen').naturalWidth);
+  let labelled = 0;
+  for (const key of ['softkey0', 'softkey1']) {
+    const { label, disabled } = labels[key];
+    if (disabled !== (label === '')) {
+      throw new TestFailure(`${where}: the ${key} button is ${disabled ? '' : 'not '}disabled with label "${label}"`);
+    }
+    if (label === '') {
+      continue;
+    }
+    ++labelled;
+    const area = await find(page, label);
+    const centre = area.x + area.width / 2;
+    if (key === 'softkey0' ? centre > width / 3 : centre < width * 2 / 3) {
+      throw new TestFailure(`${where}: "${label}" is on the ${key} button, but the screen shows it at x ${centre} of ${width}`);
+    }
+  }
+  if (labelled === 0) {
+    throw new TestFailure(`${where}: no softkey button carries a label: ${JSON.stringify(labels)}`);
+  }
+  say(`${where}: the softkey buttons read ${JSON.stringify(labels)}, as the screen does`);
+  return labels;
+}
+
+// Clicks a key button and waits for its step in the events.
+async function pressKey(page, key) {
+  const before = await page.evaluate(() => document.querySelectorAll('#log li[data-kind="step"]').length);
+  await page.locator(`#${key}`).click();
+  await waitFor(page, `the ${key} button ran "key ${key}"`, ([k, n]) => {
+    const steps = [...document.querySelectorAll('#log li[data-kind="step"]')].slice(n);
+    return steps.some((item) => item.textContent.includes(`Step: key ${k}`));
+  }, [key, before]);
+}
+
+// The banner and the key buttons lie inside the viewport; returns their boxes.
+async function checkInView(page, size, banner) {
+  const image = await page.locator('#screen').boundingBox();
+  const natural = await page.locator('#screen').evaluate((img) => ({ width: img.naturalWidth, height: img.naturalHeight }));
+  const scale = image.width / natural.width;
+  const boxes = {
+    banner: { x: image.x + banner.x * scale, y: image.y + banner.y * scale, width: banner.width * scale,
+              height: banner.height * scale },
+  };
+  for (const key of ['softkey0', 'option', 'softkey1']) {
+    boxes[key] = await page.locator(`#${key}`).boundingBox();
+  }
+  for (const [name, box] of Object.entries(boxes)) {
+    if (!box || box.x < 0 || box.y < 0 || box.x + box.width > size.width + 0.5 || box.y + box.height > size.height + 0.5) {
+      throw new TestFailure(`in a ${size.width}x${size.height} window the ${name} is not in view: ${JSON.stringify(box)}`);
+    }
+  }
+  say(`in a ${size.width}x${size.height} window the banner and the keys are in view (screen shown at ${Math.round(scale * 100)}%)`);
+}
+
 async function describePage(page) {
   return page.evaluate(() => ({
     state: { ...document.body.dataset },
     reports: document.getElementById('reports').innerText.replace(/\s+/g, ' '),
+    inspector: document.getElementById('inspector').innerText.replace(/\s+/g, ' ').slice(0, 2000),
     log: [...document.querySelectorAll('#log li')].slice(-15).map((item) => item.textContent),
   }));
 }
@@ -195,6 +272,47 @@ async function run(chromium, simulator, shotPath, pageErrors) {
                   undefined, HALVEX_LIMIT_MS);
     await setSpeed(page, 1);
 
+    // The inspector: the served ad's campaign and fields, the same as its raw
+    // answer (one click away), and why the server chose it.
+    await waitFor(page, 'the inspector shows a Halvex ad with its campaign', () =>
+      document.body.dataset.inspectorKind === 'halvex' && document.body.dataset.inspectorCampaign !== '');
+    await page.locator('#ad-raw summary').click();
+    await waitFor(page, "the raw answer opens, and it is the inspected ad's", () => {
+      const raw = document.getElementById('ad-raw');
+      const text = document.getElementById('ad-raw-text').textContent;
+      const campaign = document.body.dataset.inspectorCampaign;
+      return raw.open && text.includes(`<campaignid><![CDATA[${campaign}]]></campaignid>`) &&
+             text.includes('<ad type="halvex">');
+    });
+    const inspected = await page.evaluate(() => {
+      const field = (name) => document.querySelector(`#ad-fields dd[data-field="${name}"]`)?.textContent || '';
+      return { campaign: document.body.dataset.inspectorCampaign, raw: document.getElementById('ad-raw-text').textContent,
+               fields: Object.fromEntries(['type', 'campaign', 'advertiser', 'store', 'address', 'position', 'actions',
+                                           'coupon', 'expiry', 'checkin'].map((name) => [name, field(name)])) };
+    });
+    const cdata = (name) => (new RegExp(`<${name}><!\\[CDATA\\[([^\\]]*)\\]\\]></${name}>`).exec(inspected.raw) || [])[1] || '';
+    const expected = { type: 'halvex', campaign: inspected.campaign, advertiser: cdata('advertisername'),
+                       coupon: cdata('couponcode') };
+    for (const [name, value] of Object.entries(expected)) {
+      if (inspected.fields[name] !== value) {
+        throw new TestFailure(`the inspector's ${name} is "${inspected.fields[name]}", the answer's "${value}"`);
+      }
+    }
+    for (const name of ['store', 'address', 'position', 'actions', 'expiry', 'checkin']) {
+      if (!inspected.fields[name]) {
+        throw new TestFailure(`the inspector shows no ${name}: ${JSON.stringify(inspected.fields)}`);
+      }
+    }
+    if (!inspected.fields.store.includes(cdata('name')) || !inspected.fields.actions.includes(cdata('action'))) {
+      throw new TestFailure(`the inspector's store or actions are not the answer's: ${JSON.stringify(inspected.fields)}`);
+    }
+    say(`the inspector shows campaign ${inspected.campaign}: ${JSON.stringify(inspected.fields)}`);
+    await waitFor(page, 'the inspector tells why the server chose the ad', () => {
+      const why = document.getElementById('ad-why');
+      return why.dataset.told === 'true' && why.textContent.includes(`campaign ${document.body.dataset.inspectorCampaign}`);
+    });
+    say(await page.textContent('#ad-why'));
+
     const banner = await find(page, 'MainBannerControl');
     const kind = await page.evaluate(() => document.body.dataset.bannerKind);
     if (kind !== 'halvex') {
@@ -202,6 +320,21 @@ async function run(chromium, simulator, shotPath, pageErrors) {
     }
     await clickOnScreen(page, 'the banner', banner);
     await waitFor(page, 'the landing page shows', () => document.body.dataset.view === 'IDF_PROMO_PAGE_FORM');
+    await waitFor(page, 'the inspector lists the LANDINGPAGE report as answered by the server', () => {
+      const row = document.querySelector('#sent-reports tr[data-action="LANDINGPAGE"]');
+      return row !== null && row.dataset.outcome === 'answered' && row.textContent.includes('recorded');
+    });
+
+    // A hand-off: the notice shows while the phone's screen is in front, whose
+    // one key is Back (the right softkey), and goes once the app is back.
+    await clickOnScreen(page, 'the Call button', await find(page, 'Call'));
+    await waitFor(page, 'the hand-off notice shows while the Call screen is in front', () =>
+      !document.getElementById('handoff').hidden && /called/.test(document.getElementById('handoff').textContent) &&
+      /\bCall\b/.test(document.body.dataset.view) && document.getElementById('softkey1').dataset.label === 'Back' &&
+      document.getElementById('softkey0').disabled);
+    await pressKey(page, 'softkey1');
+    await waitFor(page, 'the hand-off notice goes once the app is in front again', () =>
+      document.getElementById('handoff').hidden && document.body.dataset.view === 'IDF_PROMO_PAGE_FORM');
 
     await clickOnScreen(page, 'the Map button', await find(page, 'Map'));
     await waitFor(page, 'the store map shows', () => document.body.dataset.view === 'IDF_STORE_MAP_FORM');
@@ -220,6 +353,58 @@ async function run(chromium, simulator, shotPath, pageErrors) {
         Number(document.querySelector(`#reports tr[data-report="${name}"] .count`)?.textContent || 0);
       return count('LANDINGPAGE') >= 1 && count('MAP') >= 1;
     });
+
+    // The key buttons: the store map's Back is the right softkey; it goes
+    // back to the landing page, whose Back goes back to the app's form.
+    const mapKeys = await checkSoftkeyLabels(page, 'on the store map');
+    if (mapKeys.softkey1.label !== 'Back') {
+      throw new TestFailure(`the store map's right softkey reads "${mapKeys.softkey1.label}", not Back`);
+    }
+    await pressKey(page, 'softkey1');
+    await waitFor(page, 'the right softkey (Back) went back to the landing page', () =>
+      document.body.dataset.view === 'IDF_PROMO_PAGE_FORM');
+    await pressKey(page, 'softkey1');
+    await waitFor(page, "the right softkey (Back) went back to the app's form", () =>
+      !/^IDF_(PROMO_PAGE|STORE_MAP)_FORM/.test(document.body.dataset.view));
+    const appKeys = await checkSoftkeyLabels(page, "on the app's form");
+
+    // An event row opens to its whole event.
+    const row = page.locator('#log li[data-kind="answer"] summary').last();
+    await row.click();
+    await waitFor(page, 'an event row opens to the whole event', () => {
+      const rows = [...document.querySelectorAll('#log li[data-kind="answer"] details')];
+      const opened = rows[rows.length - 1];
+      const pre = opened?.querySelector('pre');
+      return opened?.open && pre && pre.textContent.includes('"kind": "answer"') &&
+             getComputedStyle(opened.querySelector('summary')).whiteSpace === 'normal';
+    });
+
+    // A 1024x700 window: the phone scales down so that the banner and the keys stay in view.
+    const small = { width: 1024, height: 700 };
+    await page.setViewportSize(small);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await waitFor(page, 'the page is laid out for 1024x700', (h) =>
+      document.querySelector('.keys').getBoundingClientRect().bottom <= h, small.height);
+    const smallBanner = await find(page, 'MainBannerControl');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await checkInView(page, small, smallBanner);
+    const smallShot = shotPath.replace(/(\.png)?$/, '-1024x700.png');
+    await page.screenshot({ path: smallShot, timeout: STEP_LIMIT_MS });
+    say(`screenshot of the page at 1024x700: ${smallShot}`);
+    await page.setViewportSize({ width: 1400, height: 1000 });
+
+    // Exit (the left softkey on the app's form): the page says how to start again, and that works.
+    if (appKeys.softkey0.label !== 'Exit') {
+      throw new TestFailure(`the app's left softkey reads "${appKeys.softkey0.label}", not Exit`);
+    }
+    await pressKey(page, 'softkey0');
+    await waitFor(page, 'the page says the app ended and how to start it again', () =>
+      !document.getElementById('ended').hidden && /start it again/i.test(document.getElementById('ended').textContent));
+    await page.getByRole('button', { name: 'Start the app again', exact: true }).click();
+    await waitFor(page, 'the app runs again', () =>
+      document.getElementById('ended').hidden && document.body.dataset.ended === undefined &&
+      document.getElementById('softkey0').dataset.label === 'Exit');
+
     if (pageErrors.length > 0) {
       throw new TestFailure(`the page reported errors: ${pageErrors.join(' | ')}`);
     }
@@ -228,6 +413,7 @@ async function run(chromium, simulator, shotPath, pageErrors) {
       const state = await describePage(page).catch(() => null);
       if (state !== null) {
         error.message += `\npage state: ${JSON.stringify(state.state)}\nreports: ${state.reports}` +
+                         `\ninspector: ${state.inspector}` +
                          `\nlast log entries:\n  ${state.log.join('\n  ')}`;
       }
     }
@@ -238,6 +424,46 @@ async function run(chromium, simulator, shotPath, pageErrors) {
         .then(() => say(`screenshot of the page: ${shotPath}`))
         .catch((error) => say(`no screenshot: ${error.message}`));
     }
+    await browser.close().catch(() => {});
+  }
+}
+
+// A loopback port where nothing listens (one just given back): connecting there is refused.
+function refusingPort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The page of a device whose ad server refuses every connection.
+async function runRefused(chromium, simulator, port, pageErrors) {
+  const address = await simulator.address;
+  say(`vuna-sim with --server http://127.0.0.1:${port} serves the device at ${address}`);
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1024, height: 700 } })).newPage();
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    await page.goto(address, { timeout: STEP_LIMIT_MS });
+    await waitFor(page, 'the page is connected', () => document.body.dataset.connection === 'open');
+    const said = `the server at 127.0.0.1:${port} refused the connection`;
+    await waitFor(page, 'the page names the server that refused the configuration request, and the reason', (text) =>
+      document.getElementById('last-failure').textContent.includes(text) &&
+      document.getElementById('last-failure').textContent.includes('config'), said);
+    await setSpeed(page, 60);
+    await waitFor(page, 'the inspector says the check-in failed, with the server and the reason', (text) =>
+      !document.getElementById('checkin-failure').hidden &&
+      document.getElementById('checkin-failure').textContent.includes(text), said);
+    say(await page.textContent('#checkin-failure'));
+  } finally {
     await browser.close().catch(() => {});
   }
 }
@@ -264,19 +490,32 @@ async function main() {
     limitTimer = setTimeout(() => reject(new TestFailure(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)),
                             TEST_LIMIT_MS);
   });
+  let refused = null;
   try {
     await Promise.race([run(chromium, simulator, shotPath, pageErrors), limit]);
     if (!simulator.running()) {
       throw new TestFailure('vuna-sim ended during the test');
     }
+    await simulator.stop();
+    const port = await refusingPort();
+    refused = startSimulator(binary, ['--server', `http://127.0.0.1:${port}`]);
+    await Promise.race([runRefused(chromium, refused, port, pageErrors), limit]);
+    if (pageErrors.length > 0) {
+      throw new TestFailure(`the page reported errors: ${pageErrors.join(' | ')}`);
+    }
   } catch (error) {
-    if (simulator.tail.length > 0) {
-      error.message += `\nvuna-sim's last output:\n  ${simulator.tail.join('\n  ')}`;
+    for (const [name, run] of [['vuna-sim', simulator], ['vuna-sim --server', refused]]) {
+      if (run !== null && run.tail.length > 0) {
+        error.message += `\n${name}'s last output:\n  ${run.tail.join('\n  ')}`;
+      }
     }
     throw error;
   } finally {
     clearTimeout(limitTimer);
     await simulator.stop();
+    if (refused !== null) {
+      await refused.stop();
+    }
   }
 }
 

@@ -74,6 +74,11 @@ struct TrafficFailure {
     std::string uri;
     result reason = E_SUCCESS;  // E_TIMEOUT, E_CONNECTION_RESET ...; E_SUCCESS when cancelled
     bool cancelled = false;     // the app cancelled it (or let its session go)
+    // What the platform knows beyond the result, in words, with the address
+    // it tried: "the server at 127.0.0.1:9 refused the connection" (the
+    // result, E_HOST_UNREACHABLE, is the same for an unreachable host); ""
+    // when the result says it all.
+    std::string detail;
 };
 
 // Called on the event thread: OnRequestSent from inside the app's Submit,
