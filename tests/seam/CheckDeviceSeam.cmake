@@ -1,34 +1,28 @@
 # Fails when the library can see or reach the device's controls (the
-# VunaDevice family in vuna/device/): an app on a real device has none of
-# them, so the library may not either.
+# VunaDevice family in vuna/device/) or the platform's hooks that they fill
+# (Osp::Hooks in vuna/include/vuna/hooks/): an app on a real device has none
+# of them, so the library may not either. The seam between the platform and
+# the device is CheckPlatformSeam.cmake's.
 # Variables: LIBRARY (libtavro.a), PLATFORM (libvuna.a), COMPILE_COMMANDS
 # (compile_commands.json of the build), SOURCE_DIR (the project),
 # DEVICE_INCLUDE (the device's header folder), NM.
+include(${CMAKE_CURRENT_LIST_DIR}/SeamChecks.cmake)
 set(problems "")
 
-# 1. No source of the library names the device's headers or namespace.
+# 1. No source of the library names the device's or the hooks' headers or
+#    namespaces.
 file(GLOB_RECURSE library_sources ${SOURCE_DIR}/inc/* ${SOURCE_DIR}/src/*)
-foreach(source ${library_sources})
-  file(STRINGS ${source} hits REGEX "vuna/device/|VunaDevice")
-  if(hits)
-    string(APPEND problems "  ${source} names the device's controls: ${hits}\n")
-  endif()
-endforeach()
+seam_refuse_names("${library_sources}" "vuna/device/|VunaDevice|vuna/hooks/|Osp::Hooks|namespace Hooks"
+                  "names the device's controls")
 
 # 2. The device's headers are not on any library source's include path.
-file(READ ${COMPILE_COMMANDS} commands)
-string(JSON count LENGTH "${commands}")
+seam_read_commands(${COMPILE_COMMANDS} units)
 set(library_units 0)
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  string(JSON file GET "${commands}" ${i} file)
+foreach(unit IN LISTS units)
+  seam_unit_file(${unit} file)
   if(file MATCHES "^${SOURCE_DIR}/src/")
     math(EXPR library_units "${library_units} + 1")
-    string(JSON command GET "${commands}" ${i} command)
-    string(FIND "${command}" "${DEVICE_INCLUDE}" at)
-    if(NOT at EQUAL -1)
-      string(APPEND problems "  ${file} is compiled with the device's headers on its include path\n")
-    endif()
+    seam_refuse_include_dir(${unit} ${DEVICE_INCLUDE} "the device's headers")
   endif()
 endforeach()
 if(library_units EQUAL 0)
@@ -50,8 +44,9 @@ function(refuse_symbols archive nm_options pattern what)
   set(problems "${problems}" PARENT_SCOPE)
 endfunction()
 
-# 3. The built library neither defines nor calls anything of the device.
-refuse_symbols(${LIBRARY} "" "[^\n]*VunaDevice::[^\n]*" "refers to the device's controls")
+# 3. The built library neither defines nor calls anything of the device or
+#    of the hooks.
+refuse_symbols(${LIBRARY} "" "[^\n]*(VunaDevice|Osp::Hooks)::[^\n]*" "refers to the device's controls")
 
 # 4. The platform the library links holds no code of the device's controls:
 #    they live in vuna_device alone. (The platform keeps what they set, so

@@ -2,31 +2,7 @@
 
 #include <algorithm>
 
-#include "base/LogTaps.h"
-
 namespace VunaDevice {
-
-using Osp::Base::LogTaps;
-
-void DeviceLog::AddObserver(ILogObserver& observer)
-{
-    LogTaps::Add(observer);
-}
-
-void DeviceLog::RemoveObserver(ILogObserver& observer)
-{
-    LogTaps::Remove(observer);
-}
-
-void DeviceLog::SetThreshold(Osp::Base::LogLevel level)
-{
-    LogTaps::SetThreshold(level);
-}
-
-void DeviceLog::ClearSecrets()
-{
-    LogTaps::ClearSecrets();
-}
 
 LogCapture::LogCapture()
 {

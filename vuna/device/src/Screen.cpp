@@ -1,33 +1,36 @@
 #include "vuna/device/Screen.h"
 
+#include "vuna/hooks/ScreenHooks.h"
+
 namespace VunaDevice {
 
 using Osp::Graphics::Point;
+using Osp::Hooks::ScreenHooks;
 using Osp::Ui::Controls::Frame;
 
 void Screen::Touch(Frame& frame, Osp::Ui::TouchStatus status, const Point& position)
 {
-    frame.Touch(status, position);
+    ScreenHooks::Touch(frame, status, position);
 }
 
 void Screen::Tap(Frame& frame, const Point& position)
 {
-    frame.Touch(Osp::Ui::TOUCH_PRESSED, position);
-    frame.Touch(Osp::Ui::TOUCH_RELEASED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_PRESSED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_RELEASED, position);
 }
 
 void Screen::LongPress(Frame& frame, const Point& position)
 {
-    frame.Touch(Osp::Ui::TOUCH_PRESSED, position);
-    frame.Touch(Osp::Ui::TOUCH_LONG_PRESSED, position);
-    frame.Touch(Osp::Ui::TOUCH_RELEASED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_PRESSED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_LONG_PRESSED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_RELEASED, position);
 }
 
 void Screen::DoublePress(Frame& frame, const Point& position)
 {
-    frame.Touch(Osp::Ui::TOUCH_PRESSED, position);
-    frame.Touch(Osp::Ui::TOUCH_RELEASED, position);
-    frame.Touch(Osp::Ui::TOUCH_DOUBLE_PRESSED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_PRESSED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_RELEASED, position);
+    ScreenHooks::Touch(frame, Osp::Ui::TOUCH_DOUBLE_PRESSED, position);
 }
 
 void Screen::PressSoftkey(Frame& frame, Osp::Ui::Controls::Softkey softkey)
@@ -46,27 +49,27 @@ void Screen::PressOptionkey(Frame& frame)
 
 void Screen::Turn(Frame& frame, Osp::Ui::Orientation orientation)
 {
-    frame.SetOrientation(orientation);
+    ScreenHooks::SetOrientation(frame, orientation);
 }
 
 Osp::Graphics::Bitmap* Screen::RenderN(Frame& frame)
 {
-    return frame.RenderN();
+    return ScreenHooks::RenderN(frame);
 }
 
 result Screen::SaveScreenshot(Frame& frame, const std::string& pngPath)
 {
-    return frame.SaveScreenshot(pngPath);
+    return ScreenHooks::SaveScreenshot(frame, pngPath);
 }
 
 result Screen::EncodeScreenshot(Frame& frame, std::string& png)
 {
-    return frame.EncodeScreenshot(png);
+    return ScreenHooks::EncodeScreenshot(frame, png);
 }
 
 bool Screen::IsRedrawPending(const Frame& frame)
 {
-    return frame.IsRedrawPending();
+    return ScreenHooks::IsRedrawPending(frame);
 }
 
 }  // namespace VunaDevice

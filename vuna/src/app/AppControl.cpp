@@ -1,6 +1,6 @@
 #include "vuna/app/AppControl.h"
 
-#include "app/AppControlDevice.h"
+#include "vuna/hooks/AppControlHooks.h"
 
 #include <new>
 #include <set>
@@ -16,7 +16,7 @@ using Osp::Base::String;
 namespace {
 
 struct Device {
-    VunaDevice::IAppControlObserver* pObserver = nullptr;  // not owned
+    Osp::Hooks::IAppControlObserver* pObserver = nullptr;  // not owned
     std::set<std::u16string> disabled;
 };
 
@@ -66,15 +66,10 @@ result AppControl::Start(const Osp::Base::Collection::IList* pDataList, IAppCont
         joined += "\"" + ToLogText(argument) + "\"";
     }
     AppLog("Starting %s with %s", ToLogText(m_id).c_str(), joined.empty() ? "no arguments" : joined.c_str());
-    if (VunaDevice::IAppControlObserver* pObserver = TheDevice().pObserver) {
+    if (Osp::Hooks::IAppControlObserver* pObserver = TheDevice().pObserver) {
         pObserver->OnAppControlStarted(m_id, arguments);
     }
     return Recorded(E_SUCCESS);
-}
-
-void AppControlDevice::SetObserver(VunaDevice::IAppControlObserver* pObserver)
-{
-    TheDevice().pObserver = pObserver;
 }
 
 AppControl* AppManager::FindAppControlN(const String& appControlId, const String&)
@@ -89,7 +84,19 @@ AppControl* AppManager::FindAppControlN(const String& appControlId, const String
     return pControl;
 }
 
-void AppControlDevice::SetAvailable(const String& appControlId, bool available)
+}}  // namespace Osp::App
+
+namespace Osp { namespace Hooks {
+
+using Osp::App::TheDevice;
+using Osp::Base::String;
+
+void AppControlHooks::SetObserver(IAppControlObserver* pObserver)
+{
+    TheDevice().pObserver = pObserver;
+}
+
+void AppControlHooks::SetAvailable(const String& appControlId, bool available)
 {
     try {
         if (available) {
@@ -102,4 +109,4 @@ void AppControlDevice::SetAvailable(const String& appControlId, bool available)
     }
 }
 
-}}  // namespace Osp::App
+}}  // namespace Osp::Hooks

@@ -1,6 +1,6 @@
 #include "vuna/base/Log.h"
 
-#include "base/LogTaps.h"
+#include "vuna/hooks/LogHooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 #include <strings.h>
+#include <vector>
 
 namespace Osp { namespace Base {
 
@@ -22,7 +23,7 @@ struct LogState {
     bool thresholdKnown = false;
     LogLevel threshold = LogLevel::Info;
     std::set<std::string> secrets;
-    std::vector<VunaDevice::ILogObserver*> observers;  // not owned
+    std::vector<Osp::Hooks::ILogObserver*> observers;  // not owned
 };
 
 LogState& State()
@@ -124,14 +125,14 @@ void Log::Write(LogLevel level, const char* function, int line, const char* form
 
     try {
         const std::string message = Redact(formatted);
-        VunaDevice::LogEntry entry;
+        Osp::Hooks::LogEntry entry;
         entry.level = level;
         entry.function = function != nullptr ? function : "";
         entry.line = line;
         entry.message = message;
         // Copied: an observer may remove itself (or another) while it is told.
-        const std::vector<VunaDevice::ILogObserver*> observers = State().observers;
-        for (VunaDevice::ILogObserver* pObserver : observers) {
+        const std::vector<Osp::Hooks::ILogObserver*> observers = State().observers;
+        for (Osp::Hooks::ILogObserver* pObserver : observers) {
             pObserver->OnLogEntry(entry);
         }
 
@@ -147,12 +148,6 @@ void Log::Write(LogLevel level, const char* function, int line, const char* form
         std::fwrite(text.data(), 1, text.size(), stderr);
     } catch (...) {
     }
-}
-
-void LogTaps::SetThreshold(LogLevel level)
-{
-    State().threshold = level;
-    State().thresholdKnown = true;
 }
 
 LogLevel Log::GetThreshold()
@@ -175,11 +170,6 @@ void Log::AddSecret(const std::string& secret)
 void Log::RemoveSecret(const std::string& secret)
 {
     State().secrets.erase(secret);
-}
-
-void LogTaps::ClearSecrets()
-{
-    State().secrets.clear();
 }
 
 std::string Log::Redact(const std::string& text)
@@ -206,15 +196,33 @@ std::string Log::Redact(const std::string& text)
     return redacted;
 }
 
-void LogTaps::Add(VunaDevice::ILogObserver& observer)
+}}  // namespace Osp::Base
+
+namespace Osp { namespace Hooks {
+
+using Osp::Base::LogLevel;
+using Osp::Base::State;
+
+void LogHooks::SetThreshold(LogLevel level)
+{
+    State().threshold = level;
+    State().thresholdKnown = true;
+}
+
+void LogHooks::ClearSecrets()
+{
+    State().secrets.clear();
+}
+
+void LogHooks::AddObserver(ILogObserver& observer)
 {
     State().observers.push_back(&observer);
 }
 
-void LogTaps::Remove(VunaDevice::ILogObserver& observer)
+void LogHooks::RemoveObserver(ILogObserver& observer)
 {
-    std::vector<VunaDevice::ILogObserver*>& observers = State().observers;
+    std::vector<ILogObserver*>& observers = State().observers;
     observers.erase(std::remove(observers.begin(), observers.end(), &observer), observers.end());
 }
 
-}}  // namespace Osp::Base
+}}  // namespace Osp::Hooks

@@ -186,7 +186,7 @@ void HttpConnection::Impl::Connect(const Handler& done)
     // The device's own name server may send the name elsewhere.
     std::string host = url.host;
     unsigned short port = static_cast<unsigned short>(url.port);
-    const std::map<std::string, VunaDevice::HostRoute>& routes = DeviceNetwork::Settings().hostRoutes;
+    const std::map<std::string, Osp::Hooks::HostRoute>& routes = DeviceNetwork::Settings().hostRoutes;
     const auto route = routes.find(url.host);
     if (route != routes.end()) {
         host = route->second.host;
@@ -401,7 +401,7 @@ HttpConnection::~HttpConnection()
     Close();
 }
 
-std::shared_ptr<ssl::context> HttpConnection::CreateTlsContext(const VunaDevice::HttpSettings& settings)
+std::shared_ptr<ssl::context> HttpConnection::CreateTlsContext(const Osp::Hooks::HttpSettings& settings)
 {
     try {
         auto context = std::make_shared<ssl::context>(ssl::context::tls_client);

@@ -23,9 +23,9 @@ namespace boost { namespace asio { namespace ssl {
 class context;
 }}}  // namespace boost::asio::ssl
 
-namespace VunaDevice {
+namespace Osp { namespace Hooks {
 struct HttpSettings;
-}
+}}  // namespace Osp::Hooks
 
 namespace Osp { namespace Net { namespace Http {
 
@@ -41,7 +41,7 @@ public:
 
     // A client context that trusts the system's authorities and the settings'
     // extra certificate; null (logged) when OpenSSL cannot make one.
-    static std::shared_ptr<boost::asio::ssl::context> CreateTlsContext(const VunaDevice::HttpSettings& settings);
+    static std::shared_ptr<boost::asio::ssl::context> CreateTlsContext(const Osp::Hooks::HttpSettings& settings);
 
     // Resolves the host, connects and, for https, completes the handshake.
     // A rejected certificate gives E_SERVICE_NOT_ALLOWED and IsCertRejected().

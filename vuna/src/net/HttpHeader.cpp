@@ -52,7 +52,7 @@ result HttpHeader::AddField(const Osp::Base::String& name, const Osp::Base::Stri
 {
     std::string fieldName;
     const bool validName = ToFieldName(name, fieldName);
-    const VunaDevice::HttpFaults& faults = DeviceNetwork::Faults();
+    const Osp::Hooks::HttpFaults& faults = DeviceNetwork::Faults();
     if (faults.addField != E_SUCCESS && (faults.addFieldName.empty() || EqualsNoCase(faults.addFieldName, fieldName))) {
         return Record(faults.addField);
     }

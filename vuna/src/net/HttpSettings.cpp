@@ -6,9 +6,9 @@ namespace {
 
 // The event thread is the only one that touches these.
 struct NetworkState {
-    VunaDevice::HttpSettings settings;
-    VunaDevice::HttpFaults faults;
-    VunaDevice::ITrafficObserver* pObserver = nullptr;  // not owned
+    Osp::Hooks::HttpSettings settings;
+    Osp::Hooks::HttpFaults faults;
+    Osp::Hooks::ITrafficObserver* pObserver = nullptr;  // not owned
     std::size_t exchangesInFlight = 0;
     std::uint64_t lastExchangeId = 0;
 };
@@ -21,25 +21,21 @@ NetworkState& State()
 
 }  // namespace
 
-VunaDevice::HttpSettings& DeviceNetwork::Settings()
+Osp::Hooks::HttpSettings& DeviceNetwork::Settings()
 {
     return State().settings;
 }
 
-VunaDevice::HttpFaults& DeviceNetwork::Faults()
+Osp::Hooks::HttpFaults& DeviceNetwork::Faults()
 {
     return State().faults;
 }
 
-VunaDevice::ITrafficObserver* DeviceNetwork::GetObserver()
+Osp::Hooks::ITrafficObserver* DeviceNetwork::GetObserver()
 {
     return State().pObserver;
 }
 
-void DeviceNetwork::SetObserver(VunaDevice::ITrafficObserver* pObserver)
-{
-    State().pObserver = pObserver;
-}
 
 std::size_t DeviceNetwork::GetExchangesInFlight()
 {
@@ -64,3 +60,39 @@ std::uint64_t DeviceNetwork::NextExchangeId()
 }
 
 }}}  // namespace Osp::Net::Http
+
+namespace Osp { namespace Hooks {
+
+using Osp::Net::Http::DeviceNetwork;
+
+HttpSettings& NetworkHooks::Settings()
+{
+    return DeviceNetwork::Settings();
+}
+
+void NetworkHooks::ResetSettings()
+{
+    DeviceNetwork::Settings() = HttpSettings();
+}
+
+HttpFaults& NetworkHooks::Faults()
+{
+    return DeviceNetwork::Faults();
+}
+
+void NetworkHooks::ResetFaults()
+{
+    DeviceNetwork::Faults() = HttpFaults();
+}
+
+void NetworkHooks::SetTrafficObserver(ITrafficObserver* pObserver)
+{
+    Osp::Net::Http::State().pObserver = pObserver;
+}
+
+std::size_t NetworkHooks::GetExchangesInFlight()
+{
+    return DeviceNetwork::GetExchangesInFlight();
+}
+
+}}  // namespace Osp::Hooks

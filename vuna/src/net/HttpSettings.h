@@ -1,21 +1,21 @@
 #pragma once
-// Where the HTTP client keeps its share of the device's network (see
-// vuna/device/Network.h): the settings and faults it reads at each step,
-// the traffic observer it tells, and the count of exchanges in flight.
+// Where the HTTP client keeps its share of the device's network (set
+// through vuna/hooks/NetworkHooks.h): the settings and faults it reads at
+// each step, the traffic observer it tells, and the count of exchanges in
+// flight.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "vuna/device/Network.h"
+#include "vuna/hooks/NetworkHooks.h"
 
 namespace Osp { namespace Net { namespace Http {
 
 struct DeviceNetwork {
-    static VunaDevice::HttpSettings& Settings();
-    static VunaDevice::HttpFaults& Faults();
+    static Osp::Hooks::HttpSettings& Settings();
+    static Osp::Hooks::HttpFaults& Faults();
 
-    static VunaDevice::ITrafficObserver* GetObserver();
-    static void SetObserver(VunaDevice::ITrafficObserver* pObserver);
+    static Osp::Hooks::ITrafficObserver* GetObserver();
 
     // Kept by the exchanges themselves.
     static std::size_t GetExchangesInFlight();

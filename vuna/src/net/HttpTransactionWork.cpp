@@ -186,7 +186,7 @@ result HttpTransactionWork::Start()
 
 void HttpTransactionWork::ReportSubmitted(const std::string& uri)
 {
-    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    Osp::Hooks::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
     if (pObserver == nullptr) {
         return;
     }
@@ -194,7 +194,7 @@ void HttpTransactionWork::ReportSubmitted(const std::string& uri)
         m_pObserved.reset(new Observed);
         m_pObserved->id = DeviceNetwork::NextExchangeId();
         m_pObserved->uri = uri;
-        VunaDevice::TrafficRequest request;
+        Osp::Hooks::TrafficRequest request;
         request.id = m_pObserved->id;
         request.method = m_head.substr(0, m_head.find(' '));
         request.uri = uri;
@@ -208,11 +208,11 @@ void HttpTransactionWork::ReportSubmitted(const std::string& uri)
 void HttpTransactionWork::ReportAnswer()
 {
     const std::unique_ptr<Observed> observed = std::move(m_pObserved);
-    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    Osp::Hooks::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
     if (!observed || pObserver == nullptr) {
         return;
     }
-    VunaDevice::TrafficAnswer answer;
+    Osp::Hooks::TrafficAnswer answer;
     answer.id = observed->id;
     answer.uri = std::move(observed->uri);
     answer.status = observed->status;
@@ -225,11 +225,11 @@ void HttpTransactionWork::ReportAnswer()
 void HttpTransactionWork::ReportFailure(result reason, bool cancelled, const std::string& detail)
 {
     const std::unique_ptr<Observed> observed = std::move(m_pObserved);
-    VunaDevice::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
+    Osp::Hooks::ITrafficObserver* pObserver = DeviceNetwork::GetObserver();
     if (!observed || pObserver == nullptr) {
         return;
     }
-    VunaDevice::TrafficFailure failure;
+    Osp::Hooks::TrafficFailure failure;
     failure.id = observed->id;
     failure.uri = std::move(observed->uri);
     failure.reason = reason;
@@ -441,7 +441,7 @@ void HttpTransactionWork::OnBody(result r)
         try {
             std::unique_ptr<byte[]> piece = m_connection->TakePiece();
             if (m_pObserved) {
-                const std::size_t limit = VunaDevice::TrafficAnswer::MAX_OBSERVED_BODY_BYTES;
+                const std::size_t limit = Osp::Hooks::TrafficAnswer::MAX_OBSERVED_BODY_BYTES;
                 const std::size_t kept = std::min(pieceSize, limit - std::min(limit, m_pObserved->body.size()));
                 m_pObserved->body.append(reinterpret_cast<const char*>(piece.get()), kept);
                 m_pObserved->bodyBytes += pieceSize;

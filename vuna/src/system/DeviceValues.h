@@ -1,6 +1,6 @@
 #pragma once
 // Where the device keeps the values SystemInfo reports (filled through
-// vuna/device/DeviceSettings.h).
+// vuna/hooks/DeviceValueHooks.h).
 
 #include <map>
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/Clock.h"
-#include "uix/SimulatedGps.h"
+#include "vuna/hooks/GpsHooks.h"
 
 namespace Osp { namespace Uix {
 
@@ -58,7 +58,7 @@ struct SensorManager::Subscription : std::enable_shared_from_this<Subscription> 
         double lat = 0.0;
         double lon = 0.0;
         float alt = 0.0f;
-        if (!SimulatedGps::GetPosition(lat, lon, alt)) {
+        if (!Osp::Hooks::GpsHooks::GetPosition(lat, lon, alt)) {
             return;
         }
         if (dataChanged && delivered && lat == latitude && lon == longitude && alt == altitude) {

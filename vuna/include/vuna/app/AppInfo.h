@@ -7,15 +7,15 @@
 
 #include "vuna/base/String.h"
 
-namespace VunaDevice {
-class Apps;
-}
+namespace Osp { namespace Hooks {
+class AppHooks;
+}}  // namespace Osp::Hooks
 
 namespace Osp { namespace App {
 
 class AppInfo {
 public:
-    // Until the device installs the app (vuna/device/Apps.h) the name and
+    // Until the device installs the app (vuna/hooks/AppHooks.h) the name and
     // version are empty and the resource folder is the default one.
     static Osp::Base::String GetName();
     static Osp::Base::String GetVersion();
@@ -29,7 +29,7 @@ public:
     AppInfo() = delete;
 
 private:
-    friend class VunaDevice::Apps;
+    friend class Osp::Hooks::AppHooks;
     // An empty resourceDir selects the default folder: the environment
     // variable VUNA_APP_RES_DIR when set, else "./Res".
     static void Set(const Osp::Base::String& name, const Osp::Base::String& version, const std::string& resourceDir);

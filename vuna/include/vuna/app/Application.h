@@ -8,9 +8,9 @@
 #include "vuna/base/String.h"
 #include "vuna/ui/controls/Frame.h"
 
-namespace VunaDevice {
-class Apps;
-}
+namespace Osp { namespace Hooks {
+class AppHooks;
+}}  // namespace Osp::Hooks
 
 namespace Osp { namespace App {
 
@@ -46,12 +46,12 @@ public:
     static result Execute(Application& app);
 
 private:
-    // The device's drivers run the loop themselves (vuna/device/Apps.h): the
+    // The device's drivers run the loop themselves (vuna/hooks/AppHooks.h): the
     // same without running the loop, and the matching end: OnAppTerminating,
     // then the frame is deleted (each form's OnTerminating runs) and the app
     // is no longer the running one. Finish of an app that is not running does
     // nothing.
-    friend class VunaDevice::Apps;
+    friend class Osp::Hooks::AppHooks;
     static result Start(Application& app);
     static void Finish(Application& app);
 

@@ -4,7 +4,7 @@
 // the threshold go to standard error with a level tag; the threshold comes
 // from the environment variable VUNA_LOG_LEVEL (debug, info, exception, none;
 // default info). Whoever watches the device sees every entry whatever the
-// threshold (vuna/device/DeviceLog.h).
+// threshold (vuna/hooks/LogHooks.h).
 //
 // Secrets registered with AddSecret (the client password) never leave the
 // logger: each occurrence, raw or percent-encoded, is replaced by "********"

@@ -7,39 +7,14 @@
 #include <vector>
 
 #include "vuna/base/Log.h"
+#include "vuna/hooks/LogHooks.h"
 
 namespace VunaDevice {
 
-struct LogEntry {
-    Osp::Base::LogLevel level = Osp::Base::LogLevel::Info;
-    std::string function;  // full signature of the emitting function
-    int line = 0;
-    std::string message;  // formatted, secrets redacted
-};
-
-// Called on the event thread as each entry is written, in order, from
-// inside the writer's call: the observer must not log. Nothing arrives after
-// RemoveObserver.
-class ILogObserver {
-public:
-    virtual ~ILogObserver() = default;
-    virtual void OnLogEntry(const LogEntry& entry) = 0;
-};
-
-class DeviceLog {
-public:
-    // Not owned; each added observer is removed by whoever added it.
-    static void AddObserver(ILogObserver& observer);
-    static void RemoveObserver(ILogObserver& observer);
-
-    // Entries at or above the level reach standard error (see vuna/base/Log.h
-    // for the default, which VUNA_LOG_LEVEL sets).
-    static void SetThreshold(Osp::Base::LogLevel level);
-    // Forgets every secret the app registered (test isolation).
-    static void ClearSecrets();
-
-    DeviceLog() = delete;
-};
+// See vuna/hooks/LogHooks.h for when an observer is called.
+using LogEntry = Osp::Hooks::LogEntry;
+using ILogObserver = Osp::Hooks::ILogObserver;
+using DeviceLog = Osp::Hooks::LogHooks;
 
 // Collects every entry written while it lives (nested captures each see all
 // entries).

@@ -1,19 +1,12 @@
 #pragma once
 // The values the device reports to apps through SystemInfo ("IMEI",
 // "ScreenWidth", "ScreenHeight" ...). A driver or a test fills them before
-// the app runs.
+// the app runs; see vuna/hooks/DeviceValueHooks.h.
 
-#include "vuna/base/String.h"
+#include "vuna/hooks/DeviceValueHooks.h"
 
 namespace VunaDevice {
 
-class DeviceSettings {
-public:
-    static void SetValue(const Osp::Base::String& key, const Osp::Base::String& value);
-    static void RemoveValue(const Osp::Base::String& key);
-    static void Reset();  // the device has no values
-
-    DeviceSettings() = delete;
-};
+using DeviceSettings = Osp::Hooks::DeviceValueHooks;
 
 }  // namespace VunaDevice

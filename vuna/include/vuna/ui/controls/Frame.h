@@ -3,7 +3,7 @@
 // shows one of them, the current form, with the shown windows (popups, the
 // option menu, see Window.h) stacked above it, the last shown on top. The
 // device drives it with touches, keys and turns, and reads its pixels
-// (vuna/device/Screen.h).
+// (through vuna/hooks/ScreenHooks.h).
 //
 // Screens: 480 x 800 (high resolution) or 240 x 400 (low resolution) in
 // portrait; landscape swaps the sides.
@@ -46,9 +46,9 @@ namespace Osp { namespace Graphics {
 class CanvasSurface;
 }}  // namespace Osp::Graphics
 
-namespace VunaDevice {
-class Screen;
-}
+namespace Osp { namespace Hooks {
+class ScreenHooks;
+}}  // namespace Osp::Hooks
 
 namespace Osp { namespace Ui {
 class TouchRouter;
@@ -128,8 +128,8 @@ protected:
     void UpdateContent() override;
 
 private:
-    // The device's input and its view of the screen (vuna/device/Screen.h).
-    friend class VunaDevice::Screen;
+    // The device's input and its view of the screen (vuna/hooks/ScreenHooks.h).
+    friend class Osp::Hooks::ScreenHooks;
     void Touch(TouchStatus status, const Osp::Graphics::Point& screenPosition);
     void SetOrientation(Orientation orientation);
     Osp::Graphics::Bitmap* RenderN();

@@ -1,15 +1,16 @@
 #pragma once
-// Where the device keeps its GPS receiver's position (moved through
-// vuna/device/Gps.h); SensorManager reads it at each interval. Until a
-// position is set the receiver has no fix and reports nothing.
+// The device's GPS receiver, moved from outside the app; SensorManager
+// listeners read the new position at their next interval. Until a position
+// is set the receiver has no fix and reports nothing. Part of the device's
+// side of the platform: drivers and tests use it, an app never does.
 
 #include <cstdint>
 
 #include "vuna/base/Result.h"
 
-namespace Osp { namespace Uix {
+namespace Osp { namespace Hooks {
 
-class SimulatedGps {
+class GpsHooks {
 public:
     // E_INVALID_ARG for a latitude outside -90..90 or a longitude outside
     // -180..180; the position stays as it was.
@@ -21,7 +22,7 @@ public:
     // Counts the positions set so far, so a reader can tell a new fix from the old.
     static std::uint64_t GetFixCount();
 
-    SimulatedGps() = delete;
+    GpsHooks() = delete;
 };
 
-}}  // namespace Osp::Uix
+}}  // namespace Osp::Hooks

@@ -1,6 +1,6 @@
-#include "uix/SimulatedGps.h"
+#include "vuna/hooks/GpsHooks.h"
 
-namespace Osp { namespace Uix {
+namespace Osp { namespace Hooks {
 
 namespace {
 
@@ -21,7 +21,7 @@ Fix& Current()
 
 }  // namespace
 
-result SimulatedGps::SetPosition(double latitude, double longitude, float altitude)
+result GpsHooks::SetPosition(double latitude, double longitude, float altitude)
 {
     if (!(latitude >= -90.0 && latitude <= 90.0) || !(longitude >= -180.0 && longitude <= 180.0)) {
         SetLastResult(E_INVALID_ARG);
@@ -37,12 +37,12 @@ result SimulatedGps::SetPosition(double latitude, double longitude, float altitu
     return E_SUCCESS;
 }
 
-void SimulatedGps::ClearPosition()
+void GpsHooks::ClearPosition()
 {
     Current().present = false;
 }
 
-bool SimulatedGps::GetPosition(double& latitude, double& longitude, float& altitude)
+bool GpsHooks::GetPosition(double& latitude, double& longitude, float& altitude)
 {
     const Fix& fix = Current();
     if (!fix.present) {
@@ -54,9 +54,9 @@ bool SimulatedGps::GetPosition(double& latitude, double& longitude, float& altit
     return true;
 }
 
-std::uint64_t SimulatedGps::GetFixCount()
+std::uint64_t GpsHooks::GetFixCount()
 {
     return Current().count;
 }
 
-}}  // namespace Osp::Uix
+}}  // namespace Osp::Hooks
