@@ -176,7 +176,7 @@ bool Write(const std::string& folder, const std::string& name, int w, int h, con
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(TAVRO_ADDRESS_SANITIZER)
 // Pango, cairo and fontconfig keep their font caches for the whole process.
 // Handing them back at exit (cairo_debug_reset_static_data) aborts while
 // pango's font map still holds fonts, so the leak checker is told instead

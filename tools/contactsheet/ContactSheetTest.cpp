@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(TAVRO_ADDRESS_SANITIZER)
 // Pango, cairo and fontconfig keep their font caches for the whole process;
 // the leak checker is told that what they keep is theirs.
 extern "C" const char* __lsan_default_suppressions()

@@ -91,7 +91,7 @@ void ShowVisibleLines(cairo_t* cr, PangoLayout* layout, int x, int y)
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(TAVRO_ADDRESS_SANITIZER)
 // Fontconfig keeps its configuration and font caches, loaded on pango's
 // behalf the first time text is laid out, for the whole process (only FcFini
 // gives them back, and pango never calls it). They are not ours to free, and

@@ -62,7 +62,8 @@ TEST_F(SystemTimeVirtualTest, TicksFollowTheVirtualClock)
 TEST(SystemTimeTest, UnknownModeIsAnInvalidArgument)
 {
     DateTime value = At(2011, 3, 7);
-    EXPECT_EQ(E_INVALID_ARG, SystemTime::GetCurrentTime(static_cast<TimeMode>(7), value));
+    // 3 is no mode but still a value the enumeration can hold (7 would not be).
+    EXPECT_EQ(E_INVALID_ARG, SystemTime::GetCurrentTime(static_cast<TimeMode>(3), value));
     EXPECT_EQ(E_INVALID_ARG, GetLastResult());
     EXPECT_EQ(At(2011, 3, 7), value);
 }

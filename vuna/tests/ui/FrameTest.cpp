@@ -262,11 +262,11 @@ TEST_F(FrameTest, SoftkeysAndOptionKeyRaiseTheFormsActionIds)
         {"softkey 0", [this] { VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_0); }, 100},
         {"softkey 1", [this] { VunaDevice::Screen::PressSoftkey(m_frame, SOFTKEY_1); }, 106},
         {"option key", [this] { VunaDevice::Screen::PressOptionkey(m_frame); }, 107},
-        {"tap left of the bar", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(30, barY)); }, 100},
-        {"tap right of the bar", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(450, barY)); }, 106},
-        {"tap the middle", [this, barY] { VunaDevice::Screen::Tap(m_frame, Point(240, barY)); }, 107},
+        {"tap left of the bar", [this] { VunaDevice::Screen::Tap(m_frame, Point(30, barY)); }, 100},
+        {"tap right of the bar", [this] { VunaDevice::Screen::Tap(m_frame, Point(450, barY)); }, 106},
+        {"tap the middle", [this] { VunaDevice::Screen::Tap(m_frame, Point(240, barY)); }, 107},
         {"slide from one key to the other",
-         [this, barY] {
+         [this] {
              VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_PRESSED, Point(30, barY));
              VunaDevice::Screen::Touch(m_frame, Osp::Ui::TOUCH_RELEASED, Point(450, barY));
          },
