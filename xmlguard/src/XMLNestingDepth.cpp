@@ -1,6 +1,8 @@
 #include "xmlguard/XMLNestingDepth.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -203,12 +205,16 @@ private:
     }
 
     // Up to the first of stops (which hold '&') or the end of the text;
-    // each reference on the way is read as the parser reads it.
+    // each reference on the way is read as the parser reads it. Every search
+    // here is bounded by the text's end, which the C string functions
+    // (strcspn, strstr) are not: a checker that reads their whole argument
+    // would make a text of many short runs cost its square.
     bool CharacterData(const char* stops)
     {
+        const char* const stopsEnd = stops + std::strlen(stops);
         for (;;) {
-            m_p += std::strcspn(m_p, stops);
-            if (*m_p != '&') {
+            m_p = std::find_first_of(m_p, m_end, stops, stopsEnd);
+            if (m_p == m_end || *m_p != '&') {
                 return true;
             }
             if (!Reference()) {
@@ -251,11 +257,12 @@ private:
     // Past the first terminator; false when the text ends before it.
     bool SkipPast(const char* terminator)
     {
-        const char* found = std::strstr(m_p, terminator);
-        if (found == nullptr) {
+        const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
+        const std::size_t found = rest.find(terminator);
+        if (found == std::string_view::npos) {
             return false;
         }
-        m_p = found + std::strlen(terminator);
+        m_p += found + std::strlen(terminator);
         return true;
     }
 
