@@ -118,6 +118,13 @@ int ReadHeader(Reader& reader, png_uint_32& width, png_uint_32& height)
     png_set_chunk_cache_max(png, CHUNK_CACHE_LIMIT);
     // A damaged checksum is a damaged file, in any chunk.
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC already guards the compressed pixels, and the same
+    // compressed bytes always inflate to the same rows: the stream's own
+    // Adler-32 over those rows adds no safety and costs a pass over every
+    // byte decoded (web browsers skip it the same way).
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);

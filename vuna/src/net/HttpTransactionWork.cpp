@@ -173,14 +173,28 @@ HttpTransactionWork::~HttpTransactionWork()
 
 result HttpTransactionWork::Start()
 {
-    try {
-        auto self = shared_from_this();
-        Osp::Base::Runtime::EventLoop::Post([self] { self->Begin(); });
-    } catch (const std::bad_alloc&) {
-        return E_OUT_OF_MEMORY;
+    // On a connection kept from an earlier exchange with the same server the
+    // request goes out at once, a turn of the event loop sooner: sending
+    // only starts the write, whose end, like every step's, is handled from
+    // the loop, so no listener is called before Submit returns. A new
+    // connection is made from the loop, where its failures are told.
+    const std::shared_ptr<HttpConnectionPool> pool = m_pool.lock();
+    std::unique_ptr<HttpConnection> idle = pool ? pool->TakeIdle(m_url.ConnectionKey()) : nullptr;
+    if (!idle) {
+        try {
+            auto self = shared_from_this();
+            Osp::Base::Runtime::EventLoop::Post([self] { self->Begin(); });
+        } catch (const std::bad_alloc&) {
+            return E_OUT_OF_MEMORY;
+        }
     }
     m_inFlight = true;
     DeviceNetwork::OnExchangeStarted();
+    if (idle) {
+        m_connection = std::move(idle);
+        m_reused = true;
+        Send();
+    }
     return E_SUCCESS;
 }
 

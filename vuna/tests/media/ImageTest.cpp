@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -405,6 +406,42 @@ TEST_F(ImageTest, FlippedBytesGiveAPictureOrAnErrorButNeverACrash)
             }
         }
     }
+}
+
+// The chunk checksums guard a PNG's compressed pixels; the stream's own
+// Adler-32, over the inflated rows, is not read. A damaged pixel chunk is
+// refused by its checksum; a stream checksum that no longer matches, in a
+// chunk whose checksum was made to, still gives the picture.
+TEST_F(ImageTest, PngPixelsAreGuardedByTheirChunkChecksum)
+{
+    const Picture picture = Pattern();
+    const Bytes png = MakeBytes(picture, "PNG32:a.png");
+    // The last pixel chunk ends with the stream's Adler-32.
+    const auto chunkLength = [&png](std::size_t at) {
+        return (std::size_t(png[at]) << 24) | (std::size_t(png[at + 1]) << 16) | (std::size_t(png[at + 2]) << 8) |
+               png[at + 3];
+    };
+    std::size_t lastPixels = 0;
+    for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + chunkLength(at)) {
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+            lastPixels = at;
+        }
+    }
+    ASSERT_NE(0u, lastPixels) << "no pixel chunk in the fixture";
+    const std::size_t length = chunkLength(lastPixels);
+    const std::size_t checksumAt = lastPixels + 8 + length;  // the chunk's CRC
+    const std::size_t adlerAt = checksumAt - 4;
+
+    Bytes damagedChunk = png;
+    damagedChunk[adlerAt] ^= 0x5A;
+    EXPECT_EQ(nullptr, DecodeBytes(damagedChunk));
+    EXPECT_EQ(E_INVALID_DATA, GetLastResult());
+
+    Bytes otherStreamChecksum = damagedChunk;
+    PutBe32(otherStreamChecksum, checksumAt, Crc32(otherStreamChecksum.data() + lastPixels + 4, 4 + length));
+    const std::unique_ptr<Bitmap> decoded = DecodeBytes(otherStreamChecksum);
+    ASSERT_NE(nullptr, decoded) << std::hex << GetLastResult();
+    ExpectPixels(picture, *decoded, 0);
 }
 
 TEST_F(ImageTest, DataInNoKnownFormatIsUnsupported)

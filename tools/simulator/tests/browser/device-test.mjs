@@ -120,8 +120,45 @@ async function waitFor(page, what, condition, arg, timeout = STEP_LIMIT_MS) {
 }
 
 async function setSpeed(page, factor) {
-  await page.getByRole('button', { name: `Speed ${factor}×`, exact: true }).click();
+  const name = factor === 0 ? 'Pause' : `Speed ${factor}×`;
+  await page.getByRole('button', { name, exact: true }).click();
   await waitFor(page, `the clock runs at ${factor}×`, (f) => document.body.dataset.speed === String(f), factor);
+}
+
+// Runs the clock at 60× until a Halvex ad is on the banner, stops it there,
+// and waits until the inspector shows that ad and its raw answer. At 60× an
+// ad stays for half a second, and a check-in on the wire when the clock
+// stopped may still bring the next one: on a busy machine the rotation can
+// move on first, and then it tries again. Leaves the clock stopped.
+async function holdHalvexAd(page) {
+  for (let attempt = 1; attempt <= 3; ++attempt) {
+    await setSpeed(page, 60);
+    await waitFor(page, 'a Halvex ad is on the banner', () => document.body.dataset.bannerKind === 'halvex',
+                  undefined, HALVEX_LIMIT_MS);
+    await setSpeed(page, 0);
+    let held;
+    try {
+      held = await (await page.waitForFunction(() => {
+        if (document.body.dataset.bannerKind !== 'halvex') {
+          return 'moved on';
+        }
+        const campaign = document.body.dataset.inspectorCampaign;
+        const raw = document.getElementById('ad-raw-text').textContent;
+        return document.body.dataset.inspectorKind === 'halvex' && campaign &&
+               raw.includes(`<campaignid><![CDATA[${campaign}]]></campaignid>`) && raw.includes('<ad type="halvex">')
+          ? 'held' : false;
+      }, undefined, { timeout: STEP_LIMIT_MS, polling: 50 })).jsonValue();
+    } catch (error) {
+      throw new TestFailure(`the inspector shows the Halvex ad on the banner and its raw answer: did not happen within ` +
+                            `${STEP_LIMIT_MS / 1000} s (${error.message.split('\n')[0]})`);
+    }
+    if (held === 'held') {
+      say('the inspector shows the Halvex ad on the banner with its campaign and its raw answer');
+      return;
+    }
+    say(`the banner moved on from the Halvex ad before the clock stopped (attempt ${attempt})`);
+  }
+  throw new TestFailure('the banner moved on from every Halvex ad before the clock stopped');
 }
 
 // Asks the device where NAME is through the page's Find field; the page
@@ -267,23 +304,12 @@ async function run(chromium, simulator, shotPath, pageErrors) {
     await waitFor(page, 'an ad is on the banner', () =>
       ['text', 'image', 'halvex'].includes(document.body.dataset.bannerKind));
 
-    await setSpeed(page, 60);
-    await waitFor(page, 'a Halvex ad is on the banner', () => document.body.dataset.bannerKind === 'halvex',
-                  undefined, HALVEX_LIMIT_MS);
-    await setSpeed(page, 1);
-
     // The inspector: the served ad's campaign and fields, the same as its raw
     // answer (one click away), and why the server chose it.
-    await waitFor(page, 'the inspector shows a Halvex ad with its campaign', () =>
-      document.body.dataset.inspectorKind === 'halvex' && document.body.dataset.inspectorCampaign !== '');
+    await holdHalvexAd(page);
     await page.locator('#ad-raw summary').click();
-    await waitFor(page, "the raw answer opens, and it is the inspected ad's", () => {
-      const raw = document.getElementById('ad-raw');
-      const text = document.getElementById('ad-raw-text').textContent;
-      const campaign = document.body.dataset.inspectorCampaign;
-      return raw.open && text.includes(`<campaignid><![CDATA[${campaign}]]></campaignid>`) &&
-             text.includes('<ad type="halvex">');
-    });
+    await waitFor(page, 'the raw answer opens', () => document.getElementById('ad-raw').open);
+    await setSpeed(page, 1);
     const inspected = await page.evaluate(() => {
       const field = (name) => document.querySelector(`#ad-fields dd[data-field="${name}"]`)?.textContent || '';
       return { campaign: document.body.dataset.inspectorCampaign, raw: document.getElementById('ad-raw-text').textContent,
