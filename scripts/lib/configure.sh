@@ -18,28 +18,27 @@ tavro_configure() {
     compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
     wanted=clang++
   fi
-  if [ -f "$dir/CMakeCache.txt" ]; then
+  if [ -n "$wanted" ] && [ -f "$dir/CMakeCache.txt" ]; then
     local configured
     configured=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
-    if [ -n "$wanted" ] && [ "$(basename "$configured")" != "$wanted" ]; then
+    if [ "$(basename "$configured")" != "$wanted" ]; then
       echo "configure: $dir was configured with $configured; starting it afresh with $wanted"
       rm -rf "$dir"
-    elif [ -z "$wanted" ]; then
-      compiler=()  # keep what the folder has
     fi
   fi
 
+  # A folder configured before keeps its compiler (naming it again would
+  # reset the cache) and its generator.
   local generator=()
-  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    compiler=()
+  elif command -v ninja >/dev/null; then
     generator=(-GNinja)
   fi
   # ccache makes a rebuild after a switch of branch cheap.
   local launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  if [ -f "$dir/CMakeCache.txt" ]; then
-    compiler=()  # already the wanted one; naming it again would reset the cache
   fi
   cmake -S "$root" -B "$dir" "${generator[@]}" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" "$@" >/dev/null
 }

@@ -173,27 +173,23 @@ HttpTransactionWork::~HttpTransactionWork()
 
 result HttpTransactionWork::Start()
 {
+    m_inFlight = true;
+    DeviceNetwork::OnExchangeStarted();
     // On a connection kept from an earlier exchange with the same server the
     // request goes out at once, a turn of the event loop sooner: sending
     // only starts the write, whose end, like every step's, is handled from
     // the loop, so no listener is called before Submit returns. A new
     // connection is made from the loop, where its failures are told.
     const std::shared_ptr<HttpConnectionPool> pool = m_pool.lock();
-    std::unique_ptr<HttpConnection> idle = pool ? pool->TakeIdle(m_url.ConnectionKey()) : nullptr;
-    if (!idle) {
-        try {
-            auto self = shared_from_this();
-            Osp::Base::Runtime::EventLoop::Post([self] { self->Begin(); });
-        } catch (const std::bad_alloc&) {
-            return E_OUT_OF_MEMORY;
-        }
+    if (pool && SendOnIdleConnection(*pool)) {
+        return E_SUCCESS;
     }
-    m_inFlight = true;
-    DeviceNetwork::OnExchangeStarted();
-    if (idle) {
-        m_connection = std::move(idle);
-        m_reused = true;
-        Send();
+    try {
+        auto self = shared_from_this();
+        Osp::Base::Runtime::EventLoop::Post([self] { self->Begin(); });
+    } catch (const std::bad_alloc&) {
+        EndExchange();
+        return E_OUT_OF_MEMORY;
     }
     return E_SUCCESS;
 }
@@ -293,15 +289,10 @@ void HttpTransactionWork::Connect(bool mayReuse)
         Fail(E_INVALID_SESSION);
         return;
     }
-    const std::string key = m_url.ConnectionKey();
-    if (mayReuse) {
-        m_connection = pool->TakeIdle(key);
-        if (m_connection) {
-            m_reused = true;
-            Send();
-            return;
-        }
+    if (mayReuse && SendOnIdleConnection(*pool)) {
+        return;
     }
+    const std::string key = m_url.ConnectionKey();
     m_reused = false;
     std::shared_ptr<boost::asio::ssl::context> tls;
     if (m_url.secure) {
@@ -321,6 +312,18 @@ void HttpTransactionWork::Connect(bool mayReuse)
     Arm(DeviceNetwork::Settings().connectTimeoutMs, E_TIMEOUT);
     auto self = shared_from_this();
     m_connection->AsyncConnect([self](result r) { self->OnConnected(r); });
+}
+
+bool HttpTransactionWork::SendOnIdleConnection(HttpConnectionPool& pool)
+{
+    std::unique_ptr<HttpConnection> idle = pool.TakeIdle(m_url.ConnectionKey());
+    if (!idle) {
+        return false;
+    }
+    m_connection = std::move(idle);
+    m_reused = true;
+    Send();
+    return true;
 }
 
 void HttpTransactionWork::OnConnected(result r)

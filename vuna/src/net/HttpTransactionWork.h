@@ -52,6 +52,8 @@ private:
 
     void Begin();
     void Connect(bool mayReuse);
+    // Sends on a connection the pool kept to the same server; false when it has none.
+    bool SendOnIdleConnection(HttpConnectionPool& pool);
     void OnConnected(result r);
     void Send();
     void OnSent(result r);
